@@ -1,0 +1,15 @@
+#include "bridge/app_state.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace kovrane {
+
+AppState::AppState(const std::filesystem::path& data_dir, unsigned worker_threads)
+    : pool(worker_threads), known_hosts(data_dir / "known_hosts"), ssh(pool.get_executor()) {}
+
+AppState::~AppState() { pool.join(); }
+
+unsigned AppState::default_worker_threads() { return std::max(32u, 4 * std::thread::hardware_concurrency()); }
+
+}  // namespace kovrane

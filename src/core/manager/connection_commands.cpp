@@ -1,0 +1,130 @@
+#include "manager/connection_commands.hpp"
+
+#include <memory>
+
+#include "bridge/handler_support.hpp"
+#include "ssh/exec.hpp"
+#include "util/text.hpp"
+
+namespace kovrane::commands {
+
+using bridge::Answer;
+using bridge::run_task;
+using bridge::to_answer;
+using bridge::with_args;
+using ssh::SshConnection;
+
+namespace {
+
+using RunResult = std::expected<CommandResult, std::string>;
+
+std::function<RunResult(SshConnection&)> shell_action(std::string command, bool as_root) {
+    return [command = std::move(command), as_root](SshConnection& connection) {
+        return as_root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
+    };
+}
+
+void run_on_server(AppState& state, const std::string& id, std::string command, bool as_root, Reply reply) {
+    state.ssh.with_connection<CommandResult>(id, shell_action(std::move(command), as_root),
+                                             [reply = std::move(reply)](RunResult result) {
+                                                 reply(to_answer(std::move(result)));
+                                             });
+}
+
+// Runs the servers one after another: each next server is queued when the
+// previous one has answered, so no worker waits in between.
+struct MultiRun : std::enable_shared_from_this<MultiRun> {
+    AppState& state;
+    std::vector<std::string> ids;
+    std::string command;
+    bool as_root;
+    Reply reply;
+    Json pairs = Json::array();
+
+    MultiRun(AppState& s, std::vector<std::string> i, std::string c, bool r, Reply done)
+        : state(s), ids(std::move(i)), command(std::move(c)), as_root(r), reply(std::move(done)) {}
+
+    void next() {
+        const std::size_t index = pairs.size();
+        if (index == ids.size()) {
+            reply(std::move(pairs));
+            return;
+        }
+        state.ssh.with_connection<CommandResult>(
+            ids[index], shell_action(command, as_root), [self = shared_from_this(), index](RunResult result) {
+                Json outcome = result ? Json{{"Ok", to_json(*result)}} : Json{{"Err", result.error()}};
+                self->pairs.push_back(Json::array({self->ids[index], std::move(outcome)}));
+                self->next();
+            });
+    }
+};
+
+}  // namespace
+
+void connect_server(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
+        run_task(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
+            auto connection = ssh::connect(config, state.known_hosts);
+            if (!connection) return std::unexpected(connection.error());
+            state.ssh.add_connection(config.id, std::move(*connection));
+            return Json("서버 '" + config.name + "' 연결 성공");
+        });
+    });
+}
+
+void disconnect_server(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
+        state.ssh.remove_connection(id);
+        reply(Json(nullptr));
+    });
+}
+
+void test_connection(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
+        run_task(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
+            // A connection of its own: the table, and any live connection of this server, stay untouched.
+            auto connection = ssh::connect(config, state.known_hosts);
+            if (!connection) return std::unexpected(connection.error());
+            auto result = ssh::exec(*connection->session, kTestCommand);
+            if (!result) return std::unexpected(result.error());
+            return Json(text::trim_unicode_space(result->stdout_text));
+        });
+    });
+}
+
+void is_connected(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::string>(name, args, reply, {"serverId"},
+                           [&](const std::string& id) { reply(Json(state.ssh.has_connection(id))); });
+}
+
+void exec_command(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::string, std::string>(name, args, reply, {"serverId", "command"},
+                                        [&](const std::string& id, std::string command) {
+                                            run_on_server(state, id, std::move(command), false, std::move(reply));
+                                        });
+}
+
+void exec_sudo_command(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::string, std::string>(name, args, reply, {"serverId", "command"},
+                                        [&](const std::string& id, std::string command) {
+                                            run_on_server(state, id, std::move(command), true, std::move(reply));
+                                        });
+}
+
+void terminal_exec(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::string, std::string, bool>(
+        name, args, reply, {"serverId", "command", "useSudo"},
+        [&](const std::string& id, std::string command, bool use_sudo) {
+            run_on_server(state, id, std::move(command), use_sudo, std::move(reply));
+        });
+}
+
+void terminal_exec_multi(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::vector<std::string>, std::string, bool>(
+        name, args, reply, {"serverIds", "command", "useSudo"},
+        [&](std::vector<std::string> ids, std::string command, bool use_sudo) {
+            std::make_shared<MultiRun>(state, std::move(ids), std::move(command), use_sudo, std::move(reply))->next();
+        });
+}
+
+}  // namespace kovrane::commands

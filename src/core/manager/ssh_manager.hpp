@@ -1,0 +1,79 @@
+#pragma once
+// The live SSH connections of the process, one per server id. Each connection
+// has its own queue: its commands run one at a time in arrival order, while
+// different servers run in parallel. The table lock guards only look-ups,
+// inserts and removals, so nothing ever waits on a remote operation to read or
+// change the table.
+#include <asio/strand.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/post.hpp>
+
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ssh/connection.hpp"
+
+namespace kovrane {
+
+inline constexpr char kNotConnected[] = "서버에 연결되어 있지 않습니다";
+
+class SshManager {
+public:
+    using Executor = asio::thread_pool::executor_type;
+
+    explicit SshManager(Executor executor) : executor_(executor) {}
+
+    // Stores the connection under the id; an older one under that id is dropped
+    // from the table (a command still running on it finishes on its own handle).
+    void add_connection(const std::string& id, ssh::SshConnection connection);
+    void remove_connection(const std::string& id);
+    bool has_connection(const std::string& id) const;
+
+    // Queues `action` on the id's connection and hands its result to `done` on a
+    // worker thread. Fails at once with "서버에 연결되어 있지 않습니다" when the id has
+    // no connection, and later with the same text when the connection was removed
+    // before the action's turn came.
+    template <class T>
+    void with_connection(const std::string& id,
+                         std::function<std::expected<T, std::string>(ssh::SshConnection&)> action,
+                         std::function<void(std::expected<T, std::string>)> done);
+
+private:
+    struct Live {
+        Live(ssh::SshConnection c, Executor executor) : connection(std::move(c)), queue(executor) {}
+        ssh::SshConnection connection;
+        asio::strand<Executor> queue;
+        std::atomic<bool> removed{false};
+    };
+
+    std::shared_ptr<Live> find(const std::string& id) const;
+
+    Executor executor_;
+    mutable std::mutex table_mutex_;
+    std::map<std::string, std::shared_ptr<Live>> table_;
+};
+
+template <class T>
+void SshManager::with_connection(const std::string& id,
+                                 std::function<std::expected<T, std::string>(ssh::SshConnection&)> action,
+                                 std::function<void(std::expected<T, std::string>)> done) {
+    std::shared_ptr<Live> live = find(id);
+    if (!live) {
+        done(std::unexpected(kNotConnected));
+        return;
+    }
+    asio::post(live->queue, [live, action = std::move(action), done = std::move(done)] {
+        if (live->removed) {
+            done(std::unexpected(kNotConnected));
+            return;
+        }
+        done(action(live->connection));
+    });
+}
+
+}  // namespace kovrane

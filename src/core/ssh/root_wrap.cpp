@@ -1,0 +1,176 @@
+#include "ssh/root_wrap.hpp"
+
+#include <algorithm>
+#include <random>
+
+#include "util/text.hpp"
+
+namespace kovrane::ssh {
+
+namespace {
+
+constexpr char kInterrupt[] = "\x03";
+
+// Earliest index from which a marker could still begin in text of this size.
+std::size_t rescan_from(std::size_t size, std::size_t marker_size) {
+    return size >= marker_size ? size - marker_size + 1 : 0;
+}
+
+// sudo is given a unique prompt (-p), so the prompt is recognised exactly. The
+// password is typed at the first prompt; a second prompt means it was refused,
+// and the attempt is interrupted instead of waiting for the silence limit.
+class SudoResponder final : public PromptResponder {
+public:
+    SudoResponder(std::string prompt, std::string password)
+        : prompt_(std::move(prompt)), password_(std::move(password)) {}
+
+    std::string on_output(std::string& output) override {
+        std::string typed;
+        for (;;) {
+            drop_line_end_after_answer(output);
+            const std::size_t at = output.find(prompt_, scan_from_);
+            if (at == std::string::npos) {
+                scan_from_ = std::max(scan_from_, rescan_from(output.size(), prompt_.size()));
+                return typed;
+            }
+            output.erase(at, prompt_.size());
+            scan_from_ = at;
+            if (answered_) {
+                typed += kInterrupt;
+            } else {
+                typed += password_ + "\n";
+                answered_ = true;
+                line_end_at_ = at;
+            }
+        }
+    }
+
+private:
+    // The line end the terminal shows after the hidden password belongs to the prompt.
+    void drop_line_end_after_answer(std::string& output) {
+        if (line_end_at_ == std::string::npos || output.size() <= line_end_at_) return;
+        if (output.compare(line_end_at_, 2, "\r\n") == 0) {
+            output.erase(line_end_at_, 2);
+        } else if (output[line_end_at_] == '\n') {
+            output.erase(line_end_at_, 1);
+        } else if (output[line_end_at_] == '\r' && output.size() == line_end_at_ + 1) {
+            return;  // the line feed may be in the next read
+        }
+        line_end_at_ = std::string::npos;
+    }
+
+    std::string prompt_;
+    std::string password_;
+    std::size_t scan_from_ = 0;
+    std::size_t line_end_at_ = std::string::npos;
+    bool answered_ = false;
+};
+
+// su has no prompt option. The wrapper prints one marker just before su starts
+// and another as the first thing the root shell does; whatever su prints between
+// them on a single line ending in a colon is its password prompt. When the
+// second marker comes first, su did not ask (the login user is root).
+class SuResponder final : public PromptResponder {
+public:
+    SuResponder(std::string before_su, std::string as_root, std::string password)
+        : before_su_(std::move(before_su)), as_root_(std::move(as_root)), password_(std::move(password)) {}
+
+    std::string on_output(std::string& output) override {
+        if (state_ == State::WaitBeforeSu) {
+            const std::size_t at = output.find(before_su_, scan_from_);
+            if (at == std::string::npos) {
+                scan_from_ = std::max(scan_from_, rescan_from(output.size(), before_su_.size()));
+                return {};
+            }
+            output.erase(at, before_su_.size());
+            cursor_ = at;
+            state_ = State::WaitPrompt;
+        }
+        if (state_ == State::WaitPrompt) {
+            const std::string_view tail = std::string_view(output).substr(cursor_);
+            if (tail.empty() || (tail.size() < as_root_.size() && as_root_.starts_with(tail))) return {};
+            if (tail.starts_with(as_root_)) {
+                output.erase(cursor_, as_root_.size());
+                state_ = State::Done;
+                return {};
+            }
+            const std::size_t last = tail.find_last_not_of(" \t");
+            if (tail.find('\n') == std::string_view::npos && last != std::string_view::npos && tail[last] == ':') {
+                output.erase(cursor_);
+                state_ = State::WaitRoot;
+                scan_from_ = cursor_;
+                return password_ + "\n";
+            }
+            if (tail.find('\n') == std::string_view::npos) return {};  // a prompt still arriving
+            state_ = State::WaitRoot;  // su failed before asking; keep what it said
+            scan_from_ = cursor_;
+        }
+        if (state_ == State::WaitRoot) {
+            const std::size_t at = output.find(as_root_, scan_from_);
+            if (at == std::string::npos) {
+                scan_from_ = std::max(scan_from_, rescan_from(output.size(), as_root_.size()));
+                return {};
+            }
+            const bool only_line_ends =
+                output.find_first_not_of("\r\n", cursor_) >= at;
+            const std::size_t from = only_line_ends ? cursor_ : at;
+            output.erase(from, at + as_root_.size() - from);
+            state_ = State::Done;
+        }
+        return {};
+    }
+
+private:
+    enum class State { WaitBeforeSu, WaitPrompt, WaitRoot, Done };
+    std::string before_su_;
+    std::string as_root_;
+    std::string password_;
+    State state_ = State::WaitBeforeSu;
+    std::size_t scan_from_ = 0;
+    std::size_t cursor_ = 0;
+};
+
+RootCommand through_sudo(std::string_view command, const std::string& password, std::string_view nonce) {
+    std::string prompt = "[kovrane-sudo-" + std::string(nonce) + "]";
+    return {"sudo -S -p " + text::shell_quote(prompt) + " sh -c " + text::shell_quote(command),
+            std::make_unique<SudoResponder>(std::move(prompt), password)};
+}
+
+}  // namespace
+
+std::expected<RootCommand, std::string> wrap_for_root(const ServerConfig& config, std::string_view command,
+                                                      std::string_view nonce) {
+    const RootMethod& method = config.root_method;
+    if (std::holds_alternative<NoRoot>(method)) return std::unexpected("Root 권한이 설정되지 않았습니다");
+    if (std::holds_alternative<RootDirect>(method)) return RootCommand{std::string(command), nullptr};
+    if (const auto* sudo = std::get_if<SudoPassword>(&method)) return through_sudo(command, sudo->password, nonce);
+    if (const auto* su = std::get_if<SuRoot>(&method)) {
+        std::string before_su = "<kovrane-su-" + std::string(nonce) + ">";
+        std::string as_root = "<kovrane-root-" + std::string(nonce) + ">";
+        std::string inner = "printf '%s' " + text::shell_quote(as_root) + "\n" + std::string(command);
+        return RootCommand{"printf '%s' " + text::shell_quote(before_su) + "; su -c " + text::shell_quote(inner),
+                           std::make_unique<SuResponder>(std::move(before_su), std::move(as_root), su->password)};
+    }
+    // SudoSame: the login password when the login has one.
+    if (const auto* login = std::get_if<PasswordAuth>(&config.auth_method))
+        return through_sudo(command, login->password, nonce);
+    if (const auto* login = std::get_if<BothAuth>(&config.auth_method))
+        return through_sudo(command, login->password, nonce);
+    // Key login: there is no password to give, so sudo must not ask for one (-n
+    // makes it fail at once instead of waiting at a prompt nobody answers).
+    return RootCommand{"sudo -n sh -c " + text::shell_quote(command), nullptr};
+}
+
+std::string random_nonce() {
+    std::random_device source;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string nonce(16, '0');
+    std::uint64_t bits = (static_cast<std::uint64_t>(source()) << 32) | source();
+    for (char& digit : nonce) {
+        digit = kHex[bits & 0xF];
+        bits >>= 4;
+    }
+    return nonce;
+}
+
+}  // namespace kovrane::ssh

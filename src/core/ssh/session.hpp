@@ -1,0 +1,55 @@
+#pragma once
+// One libssh2 session together with the TCP socket it runs on.
+#include <expected>
+#include <memory>
+#include <string>
+
+#include <libssh2.h>
+
+#include "ssh/socket.hpp"
+
+namespace kovrane::ssh {
+
+// Process-wide libssh2 initialisation; safe to call from any thread, runs once.
+void ensure_library_initialised();
+
+class Session {
+public:
+    // Creates a session on a connected socket and runs the handshake.
+    // Errors: "세션 생성 실패: ..." or "핸드셰이크 실패: ...".
+    static std::expected<std::unique_ptr<Session>, std::string> start(Socket socket);
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    // Frees the session without a disconnect message, then closes the socket.
+    ~Session() = default;
+
+    LIBSSH2_SESSION* get() const { return session_.get(); }
+    int fd() const { return socket_.fd(); }
+    std::string last_error() const;
+
+private:
+    struct Free {
+        void operator()(LIBSSH2_SESSION* session) const { libssh2_session_free(session); }
+    };
+    Session(Socket socket, LIBSSH2_SESSION* session) : socket_(std::move(socket)), session_(session) {}
+
+    Socket socket_;  // declared first: closed after the session is freed
+    std::unique_ptr<LIBSSH2_SESSION, Free> session_;
+};
+
+// One channel of a session; closing and freeing happen in the destructor if the
+// owner did not close it first.
+class Channel {
+public:
+    explicit Channel(LIBSSH2_CHANNEL* channel) : channel_(channel) {}
+    LIBSSH2_CHANNEL* get() const { return channel_.get(); }
+
+private:
+    struct Free {
+        void operator()(LIBSSH2_CHANNEL* channel) const { libssh2_channel_free(channel); }
+    };
+    std::unique_ptr<LIBSSH2_CHANNEL, Free> channel_;
+};
+
+}  // namespace kovrane::ssh

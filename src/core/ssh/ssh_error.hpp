@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include <libssh2.h>
+
+namespace kovrane::ssh {
+
+// "[Session(-18)] Authentication failed (username/password)": the session's last
+// library error, in the form every core message ends with.
+std::string last_error(LIBSSH2_SESSION* session);
+std::string session_error(int code, const std::string& message);
+
+// The operating system's text for an errno value.
+std::string os_error(int errnum);
+
+}  // namespace kovrane::ssh
