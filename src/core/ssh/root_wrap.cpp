@@ -111,9 +111,9 @@ public:
                 scan_from_ = std::max(scan_from_, rescan_from(output.size(), as_root_.size()));
                 return {};
             }
-            const bool only_line_ends =
-                output.find_first_not_of("\r\n", cursor_) >= at;
-            const std::size_t from = only_line_ends ? cursor_ : at;
+            // What su printed after the hidden password (its line end) goes with the prompt.
+            const bool only_blank = output.find_first_not_of(" \t\r\n", cursor_) >= at;
+            const std::size_t from = only_blank ? cursor_ : at;
             output.erase(from, at + as_root_.size() - from);
             state_ = State::Done;
         }

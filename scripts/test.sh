@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test, with a private sshd on loopback for the
+# integration tests (stopped again at the end).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+
+sshd_dir="$PWD/build/test-sshd"
+tests/sshd/start.sh "$sshd_dir"
+trap 'tests/sshd/stop.sh "$sshd_dir" || true' EXIT
+
+export KOVRANE_TEST_SSHD_ENV="$sshd_dir/env"
+ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@"

@@ -1,0 +1,110 @@
+// How privileged commands are wrapped and how the password prompt is answered,
+// fed with output as sudo and su really print it.
+#include <gtest/gtest.h>
+
+#include "ssh/root_wrap.hpp"
+
+namespace kovrane::ssh {
+namespace {
+
+ServerConfig with(AuthMethod auth, RootMethod root) {
+    ServerConfig config;
+    config.auth_method = std::move(auth);
+    config.root_method = std::move(root);
+    return config;
+}
+
+// Feeds output in pieces; returns what was typed and the output as kept.
+std::pair<std::string, std::string> feed(PromptResponder& responder, const std::vector<std::string>& pieces) {
+    std::string output, typed;
+    for (const auto& piece : pieces) {
+        output += piece;
+        typed += responder.on_output(output);
+    }
+    return {typed, output};
+}
+
+TEST(RootWrapTest, TextsNeverContainThePassword) {
+    const std::string command = "echo 'it''s' | tee /root/x";
+    struct Case {
+        ServerConfig config;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {with(PasswordAuth{"login pw"}, SudoPassword{"sudo pw"}),
+         "sudo -S -p '[kovrane-sudo-N]' sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+        {with(PasswordAuth{"login pw"}, SudoSame{}),
+         "sudo -S -p '[kovrane-sudo-N]' sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+        {with(KeyFileAuth{"/k", std::nullopt}, SudoSame{}), "sudo -n sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+        {with(PasswordAuth{"login pw"}, SuRoot{"root pw"}),
+         "printf '%s' '<kovrane-su-N>'; su -c 'printf '\\''%s'\\'' '\\''<kovrane-root-N>'\\''\n"
+         "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+        {with(PasswordAuth{"login pw"}, RootDirect{"root pw"}), command},
+    };
+    for (const auto& c : cases) {
+        auto wrapped = wrap_for_root(c.config, command, "N");
+        ASSERT_TRUE(wrapped.has_value());
+        EXPECT_EQ(wrapped->text, c.text);
+        EXPECT_EQ(wrapped->text.find(" pw"), std::string::npos);
+    }
+    EXPECT_EQ(wrap_for_root(with(PasswordAuth{"p"}, NoRoot{}), command, "N").error(), "Root 권한이 설정되지 않았습니다");
+}
+
+TEST(RootWrapTest, SudoPasswordIsTypedOnlyAtItsPrompt) {
+    struct Case {
+        std::string label;
+        std::vector<std::string> pieces;
+        std::string typed;
+        std::string kept;
+    };
+    const std::string prompt = "[kovrane-sudo-N]";
+    const std::vector<Case> cases = {
+        {"no prompt: nothing typed", {"motd\r\n", "root\r\n"}, "", "motd\r\nroot\r\n"},
+        {"prompt then output", {"[kovrane-sudo-N]", "\r\n", "root\r\n"}, "pw\n", "root\r\n"},
+        {"prompt split over reads", {"noise\r\n[kovrane-", "sudo-N]", "\r", "\nroot\r\n"}, "pw\n", "noise\r\nroot\r\n"},
+        {"refused: second prompt interrupts",
+         {"[kovrane-sudo-N]\r\n", "Sorry, try again.\r\n[kovrane-sudo-N]"},
+         "pw\n\x03",
+         "Sorry, try again.\r\n"},
+        {"prompt text inside output is not a prompt", {"[kovrane-sudo-X]\r\n"}, "", "[kovrane-sudo-X]\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto wrapped = wrap_for_root(with(PasswordAuth{"pw"}, SudoSame{}), "true", "N");
+        auto [typed, kept] = feed(*wrapped->responder, c.pieces);
+        EXPECT_EQ(typed, c.typed) << c.label;
+        EXPECT_EQ(kept, c.kept) << c.label;
+    }
+}
+
+TEST(RootWrapTest, SuPasswordIsTypedAtThePromptBetweenItsMarkers) {
+    struct Case {
+        std::string label;
+        std::vector<std::string> pieces;
+        std::string typed;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"english prompt", {"<kovrane-su-N>Password: ", "\r\n<kovrane-root-N>root\r\n"}, "rootpw\n", "root\r\n"},
+        {"korean prompt, markers split", {"profile\r\n<kovrane-su-N>", "암호:", " ", "\r\n<kovrane-ro", "ot-N>0\r\n"},
+         "rootpw\n", "profile\r\n0\r\n"},
+        {"already root: no prompt", {"<kovrane-su-N><kovrane-root-N>root\r\n"}, "", "root\r\n"},
+        {"wrong password", {"<kovrane-su-N>Password: ", "\r\nsu: Authentication failure\r\n"}, "rootpw\n",
+         "\r\nsu: Authentication failure\r\n"},
+        {"colon before su starts is not a prompt", {"Note: ", "x\r\n<kovrane-su-N>Password: "}, "rootpw\n",
+         "Note: x\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto wrapped = wrap_for_root(with(PasswordAuth{"pw"}, SuRoot{"rootpw"}), "true", "N");
+        auto [typed, kept] = feed(*wrapped->responder, c.pieces);
+        EXPECT_EQ(typed, c.typed) << c.label;
+        EXPECT_EQ(kept, c.kept) << c.label;
+    }
+}
+
+TEST(RootWrapTest, NoncesDiffer) {
+    EXPECT_EQ(random_nonce().size(), 16u);
+    EXPECT_NE(random_nonce(), random_nonce());
+}
+
+}  // namespace
+}  // namespace kovrane::ssh
