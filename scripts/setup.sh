@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libssh2-1-dev libssl-dev libasio-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
-  openssh-server openssh-client sudo util-linux iproute2 procps
+  openssh-server openssh-client sudo util-linux iproute2 procps python3
 )
 
 missing=()

@@ -158,6 +158,7 @@ TEST_F(ConnectTest, TrustsANewHostOnceAndRefusesAChangedKeyBeforeLoggingIn) {
     // The same key is accepted and not recorded twice.
     connect(pass_server());
     EXPECT_EQ(read_file(store), first);
+    call("disconnect_server", {{"serverId", "s"}});
 
     // Replace the stored key with another key of the same type.
     std::istringstream fields(first);

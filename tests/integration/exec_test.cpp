@@ -48,8 +48,12 @@ TEST_F(ExecTest, FailingProgramIsASuccessfulCall) {
     EXPECT_NE(result["exit_code"], 0);
 }
 
-TEST_F(ExecTest, EnvironmentPrefixExtendsPath) {
-    EXPECT_THAT(run("s", "echo $PATH")["stdout"].get<std::string>(), HasSubstr("/.local/bin:"));
+TEST_F(ExecTest, EnvironmentPrefixReadsTheLoginProfile) {
+    // The profile is read after the PATH export, so what it sets wins.
+    run("s", "cp ~/.profile ~/.profile.saved; echo 'export KOVRANE_MARK=from-profile' >> ~/.profile");
+    Json result = run("s", "echo \"$KOVRANE_MARK\"");
+    run("s", "mv ~/.profile.saved ~/.profile");
+    EXPECT_EQ(result["stdout"], "from-profile\n");
 }
 
 TEST_F(ExecTest, CutsOutputAboveTheCap) {

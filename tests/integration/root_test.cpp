@@ -47,7 +47,7 @@ TEST_F(RootTest, EveryRootMethodRunsTheWholePipelineAsRoot) {
 TEST_F(RootTest, NothingIsTypedWhenSudoDoesNotAsk) {
     connect(server("r", env("NOPW_USER"), password_auth(env("NOPW_PASSWORD")), root("SudoSame")));
     // Had the password been typed, the root command would read it here.
-    Json result = run("r", "read -t 3 line; echo \"[${line}]\"", true);
+    Json result = run("r", "typed=$(timeout 3 cat); echo \"[$typed]\"", true);
     EXPECT_EQ(result["stdout"], "[]\n");
 }
 
