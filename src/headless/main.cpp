@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     Pending pending;
     {
         kovrane::AppState state(data_dir);
+        state.set_event_sink([&output](const std::string& name, const Json& payload) {
+            output.write({{"event", name}, {"payload", payload}});
+        });
         for (std::string line; std::getline(std::cin, line);) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
             Json request = Json::parse(line, nullptr, false);

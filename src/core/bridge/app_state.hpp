@@ -4,6 +4,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <string>
+
+#include "util/json.hpp"
 
 #include "manager/ssh_manager.hpp"
 #include "ssh/known_hosts.hpp"
@@ -22,10 +26,21 @@ public:
     // so the pool is sized for many servers at once rather than for the cores.
     static unsigned default_worker_threads();
 
+    // Named events to the UI (terminal output). The host sets the sink once,
+    // before the first command; emitting is safe from any thread the sink allows.
+    using EventSink = std::function<void(const std::string& name, const Json& payload)>;
+    void set_event_sink(EventSink sink) { event_sink_ = std::move(sink); }
+    void emit(const std::string& name, const Json& payload) const {
+        if (event_sink_) event_sink_(name, payload);
+    }
+
     asio::thread_pool pool;
     ssh::KnownHosts known_hosts;
     SshManager ssh;
     std::atomic<bool> close_to_tray{true};
+
+private:
+    EventSink event_sink_;
 };
 
 }  // namespace kovrane
