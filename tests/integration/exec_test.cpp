@@ -76,14 +76,18 @@ TEST_F(ExecTest, NulInTheCommandTextIsRefused) {
 
 // Slow: the silence limit is two minutes.
 TEST_F(ExecTest, SilenceLimitEndsAQuietCommandButNotABusyOne) {
+    // Keepalives every 30 s on "busy"; none on "quiet", so both ways of waiting are covered.
     connect(server("busy", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None")));
-    auto quiet = start("exec_command", {{"serverId", "s"}, {"command", "sleep 200"}});
+    Json quiet_server = server("quiet", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None"));
+    quiet_server["keepalive"] = 0;
+    connect(quiet_server);
+    auto quiet = start("exec_command", {{"serverId", "quiet"}, {"command", "sleep 200"}});
     Json busy = run("busy", "sleep 70; echo a; sleep 70; echo b");  // 140 s in all, never 120 s silent
     EXPECT_EQ(busy["stdout"], "a\nb\n");
     auto quiet_answer = quiet.get();
     ASSERT_TRUE(quiet_answer.has_value()) << quiet_answer.error();
     EXPECT_EQ((*quiet_answer)["stdout"], std::string(ssh::kTimedOutMark));
-    EXPECT_EQ(run("s", "echo next")["stdout"], "next\n");
+    EXPECT_EQ(run("quiet", "echo next")["stdout"], "next\n");
 }
 
 }  // namespace

@@ -51,11 +51,6 @@ std::expected<SshConnection, std::string> connect(const ServerConfig& config, Kn
     auto socket = open_tcp(config.host, config.port, config.timeout);
     if (!socket) return std::unexpected(socket.error());
 
-    // A server that stops answering while the session is set up fails the connect
-    // after 30 s of silence. The limit is lifted once logged in: past that point the
-    // silence limit of each command applies, and a receive limit would cut commands
-    // that are quiet for longer.
-    set_receive_limit(socket->fd(), 30);
     auto started = Session::start(std::move(*socket));
     if (!started) return std::unexpected(started.error());
     std::shared_ptr<Session> session = std::move(*started);
@@ -70,7 +65,6 @@ std::expected<SshConnection, std::string> connect(const ServerConfig& config, Kn
     if (auto authenticated = authenticate(*session, config); !authenticated)
         return std::unexpected(authenticated.error());
     if (!libssh2_userauth_authenticated(session->get())) return std::unexpected("인증에 실패했습니다");
-    set_receive_limit(session->fd(), 0);
 
     return SshConnection{config, std::move(session)};
 }

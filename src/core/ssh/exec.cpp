@@ -1,5 +1,7 @@
 #include "ssh/exec.hpp"
 
+#include <chrono>
+
 #include "ssh/ssh_error.hpp"
 #include "util/text.hpp"
 
@@ -61,14 +63,19 @@ std::expected<CommandResult, std::string> exec(Session& session, std::string_vie
 
     std::string output;
     char chunk[kReadChunk];
+    auto last_data = std::chrono::steady_clock::now();
     for (;;) {
         const ssize_t n = libssh2_channel_read(channel.get(), chunk, sizeof chunk);
         if (n == 0) break;
         if (n == LIBSSH2_ERROR_TIMEOUT) {
+            // libssh2 also reports a time-out when its wait ends only to send a
+            // keepalive; the command has gone silent only when our own clock says so.
+            if (std::chrono::steady_clock::now() - last_data < std::chrono::milliseconds(kSilenceLimitMs)) continue;
             output += kTimedOutMark;
             break;
         }
         if (n < 0) break;
+        last_data = std::chrono::steady_clock::now();
         output.append(chunk, static_cast<std::size_t>(n));
         if (responder) {
             const std::string typed = responder->on_output(output);
