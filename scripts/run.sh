@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Kovrane. Arguments are passed to the program.
+# Sets up, builds and starts the Kovrane desktop program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-exec build/bin/kovrane-bridge "$@"
+exec build/bin/kovrane "$@"

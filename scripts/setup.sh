@@ -8,14 +8,32 @@ packages=(
   libssh2-1-dev libssl-dev libasio-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   openssh-server openssh-client sudo util-linux iproute2 procps python3
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qtkeychain-qt6-dev libgl-dev
+  libqt6webenginecore6-bin
+  xvfb xdotool trayer gnome-keyring dbus dbus-x11 fonts-noto-cjk imagemagick chromium
 )
+
+# The UI's tools need Node.js 20 or later; Debian's own nodejs is only the fallback.
+command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+install_ui_packages() {
+  local ui
+  ui="$(dirname "$0")/../ui"
+  # npm ci only when the lock file changed since the last install.
+  if [ ! -f "$ui/node_modules/.package-lock.json" ] || [ "$ui/package-lock.json" -nt "$ui/node_modules/.package-lock.json" ]; then
+    (cd "$ui" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_ui_packages
+  exit 0
+fi
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -23,3 +41,4 @@ echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_ui_packages

@@ -11,4 +11,8 @@ tests/sshd/start.sh "$sshd_dir"
 trap 'tests/sshd/stop.sh "$sshd_dir" || true' EXIT
 
 export KOVRANE_TEST_SSHD_ENV="$sshd_dir/env"
-ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@"
+export KOVRANE_BRIDGE="$PWD/build/bin/kovrane-bridge"
+status=0
+ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@" || status=1
+(cd ui && npm test && npm run test:e2e) || status=1
+exit $status

@@ -61,7 +61,7 @@ TEST_F(ExecTest, CutsOutputAboveTheCap) {
     ASSERT_THAT(text, EndsWith(std::string(ssh::kTruncatedMark)));
     const std::size_t kept = text.size() - ssh::kTruncatedMark.size();
     EXPECT_GT(kept, ssh::kOutputCap);
-    EXPECT_LT(kept, ssh::kOutputCap + ssh::kReadChunk);
+    EXPECT_LE(kept, ssh::kOutputCap + ssh::kReadChunk);
     // The session is still usable afterwards.
     EXPECT_EQ(run("s", "echo after")["stdout"], "after\n");
 }

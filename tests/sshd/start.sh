@@ -155,7 +155,9 @@ PubkeyAuthentication yes
 PubkeyAcceptedAlgorithms +ssh-rsa
 AuthorizedKeysFile .ssh/authorized_keys
 PermitRootLogin no
-AllowUsers kvt_pass kvt_sudo kvt_nopw kvt_key kvt_su
+# kvt_chpw is not created here: the test that changes an account's password
+# creates it, logs in with the new password and deletes it again.
+AllowUsers kvt_pass kvt_sudo kvt_nopw kvt_key kvt_su kvt_chpw
 MaxStartups 100:30:200
 MaxSessions 100
 LogLevel VERBOSE

@@ -8,7 +8,11 @@ namespace kovrane {
 AppState::AppState(const std::filesystem::path& data_dir, unsigned worker_threads)
     : pool(worker_threads), known_hosts(data_dir / "known_hosts"), ssh(pool.get_executor()) {}
 
-AppState::~AppState() { pool.join(); }
+AppState::~AppState() {
+    pool.join();
+    // Terminal readers emit through event_sink_, which goes before the members.
+    pty.close_all();
+}
 
 unsigned AppState::default_worker_threads() { return std::max(32u, 4 * std::thread::hardware_concurrency()); }
 

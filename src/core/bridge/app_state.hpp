@@ -10,6 +10,7 @@
 #include "util/json.hpp"
 
 #include "manager/ssh_manager.hpp"
+#include "pty/pty_manager.hpp"
 #include "ssh/known_hosts.hpp"
 
 namespace kovrane {
@@ -37,6 +38,7 @@ public:
     asio::thread_pool pool;
     ssh::KnownHosts known_hosts;
     SshManager ssh;
+    PtyManager pty;
     std::atomic<bool> close_to_tray{true};
 
 private:

@@ -13,18 +13,23 @@ void ensure_library_initialised() {
 
 std::string Session::last_error() const { return ssh::last_error(session_.get()); }
 
-std::expected<std::unique_ptr<Session>, std::string> Session::start(Socket socket) {
+std::expected<std::unique_ptr<Session>, std::string> Session::create(Socket socket) {
     ensure_library_initialised();
     LIBSSH2_SESSION* raw = libssh2_session_init();
-    if (!raw) {
-        return std::unexpected("세션 생성 실패: " +
-                               session_error(LIBSSH2_ERROR_ALLOC, "Unable to allocate a session"));
-    }
-    std::unique_ptr<Session> session(new Session(std::move(socket), raw));
+    if (!raw) return std::unexpected(session_error(LIBSSH2_ERROR_ALLOC, "Unable to allocate a session"));
     libssh2_session_set_blocking(raw, 1);
-    if (libssh2_session_handshake(raw, session->fd()) != 0) {
-        return std::unexpected("핸드셰이크 실패: " + session->last_error());
-    }
+    return std::unique_ptr<Session>(new Session(std::move(socket), raw));
+}
+
+std::expected<void, std::string> Session::handshake() {
+    if (libssh2_session_handshake(session_.get(), fd()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+std::expected<std::unique_ptr<Session>, std::string> Session::start(Socket socket) {
+    auto session = create(std::move(socket));
+    if (!session) return std::unexpected("세션 생성 실패: " + session.error());
+    if (auto shaken = (*session)->handshake(); !shaken) return std::unexpected("핸드셰이크 실패: " + shaken.error());
     return session;
 }
 

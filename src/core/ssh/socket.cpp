@@ -58,8 +58,8 @@ int finish_connect(int fd, std::uint32_t timeout_seconds) {
 
 }  // namespace
 
-std::expected<Socket, std::string> open_tcp(const std::string& host, std::uint16_t port,
-                                            std::uint32_t timeout_seconds) {
+std::expected<Socket, TcpFailure> connect_tcp(const std::string& host, std::uint16_t port,
+                                              std::uint32_t timeout_seconds) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -68,13 +68,13 @@ std::expected<Socket, std::string> open_tcp(const std::string& host, std::uint16
     const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     std::unique_ptr<addrinfo, AddrInfoFree> addresses(found);
     if (rc != 0) {
-        const std::string cause = rc == EAI_SYSTEM ? os_error(errno) : ::gai_strerror(rc);
-        return std::unexpected("호스트 확인 실패 (" + host + "): " + cause);
+        return std::unexpected(TcpFailure{TcpFailure::Step::Resolve,
+                                          rc == EAI_SYSTEM ? os_error(errno) : ::gai_strerror(rc)});
     }
-    if (!addresses) return std::unexpected("호스트를 찾을 수 없습니다: " + host);
+    if (!addresses) return std::unexpected(TcpFailure{TcpFailure::Step::NoAddress, {}});
 
-    const auto failed = [&](const std::string& cause) {
-        return std::unexpected("연결 실패 (" + host + ":" + std::to_string(port) + "): " + cause);
+    const auto failed = [](std::string cause) {
+        return std::unexpected(TcpFailure{TcpFailure::Step::Connect, std::move(cause)});
     };
     // A zero limit is refused rather than read as "wait forever".
     if (timeout_seconds == 0) return failed("cannot set a 0 duration timeout");
@@ -99,6 +99,22 @@ std::expected<Socket, std::string> open_tcp(const std::string& host, std::uint16
     const timeval receive_limit{30, 0};
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &receive_limit, sizeof receive_limit);
     return socket;
+}
+
+std::expected<Socket, std::string> open_tcp(const std::string& host, std::uint16_t port,
+                                            std::uint32_t timeout_seconds) {
+    auto socket = connect_tcp(host, port, timeout_seconds);
+    if (socket) return std::move(*socket);
+    const TcpFailure& failure = socket.error();
+    switch (failure.step) {
+    case TcpFailure::Step::Resolve:
+        return std::unexpected("호스트 확인 실패 (" + host + "): " + failure.cause);
+    case TcpFailure::Step::NoAddress:
+        return std::unexpected("호스트를 찾을 수 없습니다: " + host);
+    case TcpFailure::Step::Connect:
+        break;
+    }
+    return std::unexpected("연결 실패 (" + host + ":" + std::to_string(port) + "): " + failure.cause);
 }
 
 }  // namespace kovrane::ssh

@@ -24,9 +24,20 @@ private:
     int fd_ = -1;
 };
 
+// Which step of a TCP connect failed, and the system's text for it (empty for
+// NoAddress), for callers that word their own messages.
+struct TcpFailure {
+    enum class Step { Resolve, NoAddress, Connect } step;
+    std::string cause;
+};
+
 // Resolves host (first address only), connects within timeout_seconds, and
 // prepares the socket for SSH (no Nagle delay, 30 s receive limit).
-// Errors are complete Korean messages naming the failed step.
+std::expected<Socket, TcpFailure> connect_tcp(const std::string& host, std::uint16_t port,
+                                              std::uint32_t timeout_seconds);
+
+// connect_tcp with the connection manager's messages: complete Korean texts
+// naming the failed step.
 std::expected<Socket, std::string> open_tcp(const std::string& host, std::uint16_t port,
                                             std::uint32_t timeout_seconds);
 

@@ -193,6 +193,8 @@ std::string trim_unicode_space(std::string_view text) {
     return std::string(text);
 }
 
+std::size_t unicode_space_at(std::string_view text) { return leading_space(text); }
+
 std::string shell_quote(std::string_view value) {
     std::string out;
     out.reserve(value.size() + 2);

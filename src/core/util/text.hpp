@@ -17,6 +17,9 @@ std::string clean_terminal_output(std::string_view text);
 // Trims Unicode white space at both ends (UTF-8 input).
 std::string trim_unicode_space(std::string_view text);
 
+// Length in bytes of the Unicode white-space character that starts `text`, or 0.
+std::size_t unicode_space_at(std::string_view text);
+
 // Makes one single-quoted shell word: 'it'\''s'.
 std::string shell_quote(std::string_view value);
 

@@ -1,0 +1,18 @@
+#pragma once
+// Reads the output of the status script into a snapshot.
+#include <string>
+#include <string_view>
+
+#include "inspect/records.hpp"
+
+namespace kovrane::inspect {
+
+// The text after the first "---{name}---" up to the next "---" (or the end),
+// trimmed; empty when the marker is missing.
+std::string status_section(std::string_view output, std::string_view name);
+
+// Never fails: a missing section or a value that does not parse leaves that
+// field at zero, empty text or [0, 0, 0].
+ServerStatus parse_status(std::string_view output, std::string id);
+
+}  // namespace kovrane::inspect

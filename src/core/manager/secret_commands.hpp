@@ -1,0 +1,11 @@
+#pragma once
+// The command that runs a shell command with secrets handed over in files.
+#include "bridge/command_bridge.hpp"
+
+namespace kovrane::commands {
+
+using bridge::Reply;
+
+void exec_with_secrets(std::string_view name, const Json& args, AppState& state, Reply reply);
+
+}  // namespace kovrane::commands

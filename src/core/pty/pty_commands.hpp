@@ -1,0 +1,17 @@
+#pragma once
+// Terminal commands of the command bridge: pty_open (task), pty_write,
+// pty_resize and pty_close (inline).
+#include <string_view>
+
+#include "bridge/command_bridge.hpp"
+
+namespace kovrane::commands {
+
+using bridge::Reply;
+
+void pty_open(std::string_view name, const Json& args, AppState& state, Reply reply);
+void pty_write(std::string_view name, const Json& args, AppState& state, Reply reply);
+void pty_resize(std::string_view name, const Json& args, AppState& state, Reply reply);
+void pty_close(std::string_view name, const Json& args, AppState& state, Reply reply);
+
+}  // namespace kovrane::commands

@@ -1,0 +1,102 @@
+#include "pty/pty_connect.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ssh/ssh_error.hpp"
+
+namespace kovrane::pty {
+
+namespace {
+
+constexpr char kTerminalType[] = "xterm-256color";
+
+bool key_login(LIBSSH2_SESSION* session, const std::string& user, const std::string& path,
+               const std::optional<std::string>& passphrase) {
+    // No public-key file: libssh2 derives the public key from the private one.
+    return libssh2_userauth_publickey_fromfile_ex(session, user.c_str(), static_cast<unsigned>(user.size()),
+                                                  nullptr, path.c_str(),
+                                                  passphrase ? passphrase->c_str() : nullptr) == 0;
+}
+
+bool password_login(LIBSSH2_SESSION* session, const std::string& user, const std::string& password) {
+    return libssh2_userauth_password_ex(session, user.c_str(), static_cast<unsigned>(user.size()),
+                                        password.c_str(), static_cast<unsigned>(password.size()), nullptr) == 0;
+}
+
+std::expected<void, std::string> authenticate(ssh::Session& session, const ServerConfig& config) {
+    LIBSSH2_SESSION* raw = session.get();
+    const std::string& user = config.username;
+    return std::visit(
+        [&](const auto& method) -> std::expected<void, std::string> {
+            using Method = std::decay_t<decltype(method)>;
+            if constexpr (std::is_same_v<Method, PasswordAuth>) {
+                if (!password_login(raw, user, method.password))
+                    return std::unexpected("auth error: " + session.last_error());
+            } else if constexpr (std::is_same_v<Method, KeyFileAuth>) {
+                if (!key_login(raw, user, method.path, method.passphrase))
+                    return std::unexpected("key auth error: " + session.last_error());
+            } else {
+                // Key first; when it is refused its error is dropped and the password decides.
+                if (!key_login(raw, user, method.path, method.passphrase) &&
+                    !password_login(raw, user, method.password))
+                    return std::unexpected("auth error: " + session.last_error());
+            }
+            return {};
+        },
+        config.auth_method);
+}
+
+std::string tcp_message(const ssh::TcpFailure& failure) {
+    switch (failure.step) {
+    case ssh::TcpFailure::Step::Resolve:
+        return "DNS error: " + failure.cause;
+    case ssh::TcpFailure::Step::NoAddress:
+        return "host not found";
+    case ssh::TcpFailure::Step::Connect:
+        break;
+    }
+    return "connect error: " + failure.cause;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const ServerConfig& config,
+                                                                          std::uint32_t cols, std::uint32_t rows,
+                                                                          ssh::KnownHosts& known_hosts) {
+    auto socket = ssh::connect_tcp(config.host, config.port, config.timeout);
+    if (!socket) return std::unexpected(tcp_message(socket.error()));
+
+    // The SSH library works on a duplicate; the terminal keeps the first socket.
+    ssh::Socket duplicate(::fcntl(socket->fd(), F_DUPFD_CLOEXEC, 0));
+    if (duplicate.fd() < 0) return std::unexpected("clone error: " + ssh::os_error(errno));
+    auto session = ssh::Session::create(std::move(duplicate));
+    if (!session) return std::unexpected("session error: " + session.error());
+    if (auto shaken = (*session)->handshake(); !shaken) return std::unexpected("handshake error: " + shaken.error());
+    LIBSSH2_SESSION* raw = (*session)->get();
+
+    // Before any credential leaves this machine; the store is the one the
+    // connection manager uses, so both trust and refuse the same keys.
+    if (auto trusted = known_hosts.verify(raw, config.host, config.port); !trusted)
+        return std::unexpected(trusted.error());
+    libssh2_keepalive_config(raw, 1, config.keepalive);
+
+    if (auto authenticated = authenticate(**session, config); !authenticated)
+        return std::unexpected(authenticated.error());
+    if (!libssh2_userauth_authenticated(raw)) return std::unexpected("authentication failed");
+
+    LIBSSH2_CHANNEL* opened = libssh2_channel_open_session(raw);
+    if (!opened) return std::unexpected("channel error: " + (*session)->last_error());
+    ssh::Channel channel(opened);
+    if (libssh2_channel_request_pty_ex(channel.get(), kTerminalType, sizeof kTerminalType - 1, nullptr, 0,
+                                       static_cast<int>(cols), static_cast<int>(rows), 0, 0) != 0)
+        return std::unexpected("pty error: " + (*session)->last_error());
+    if (libssh2_channel_shell(channel.get()) != 0) return std::unexpected("shell error: " + (*session)->last_error());
+
+    libssh2_session_set_blocking(raw, 0);
+    return std::make_shared<PtySession>(std::move(*socket), std::move(*session), std::move(channel));
+}
+
+}  // namespace kovrane::pty

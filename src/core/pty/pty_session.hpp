@@ -1,0 +1,79 @@
+#pragma once
+// One interactive terminal: its own SSH connection, a channel with a
+// pseudo-terminal running the login shell, and what its reader thread needs.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ssh/session.hpp"
+#include "ssh/socket.hpp"
+
+namespace kovrane::pty {
+
+class PtySession {
+public:
+    // `socket` is the TCP connection; `session` runs on a duplicate of it and is
+    // in non-blocking mode; `channel` has the shell running.
+    PtySession(ssh::Socket socket, std::unique_ptr<ssh::Session> session, ssh::Channel channel);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Sends all bytes, in blocking mode for the length of the write.
+    // Errors: "session closed", "write: {e}".
+    std::expected<void, std::string> write(std::string_view bytes);
+
+    // Best effort: a failure changes nothing and is not reported.
+    void resize(std::uint32_t cols, std::uint32_t rows);
+
+    // Marks the session closed and wakes its reader, which then says goodbye to
+    // the server on its own thread; never waits on the network.
+    void close();
+
+    // For process exit: like close(), and the reader leaves without a goodbye;
+    // anything already talking to the server fails at once.
+    void abandon();
+
+    // --- for the reader thread only ---
+
+    // Whatever can be read now without waiting, up to the burst cap.
+    struct Burst {
+        std::string bytes;
+        bool drained = false;  // the server had nothing more: wait for the socket
+        int directions = 0;    // which way libssh2 was blocked, when drained
+    };
+    Burst read_burst();
+
+    // Waits up to `limit` for the socket (when the last burst drained it), a
+    // write, or close(); otherwise just up to `limit` or close().
+    void wait(const Burst& last, std::chrono::milliseconds limit);
+
+    // Runs `deliver` unless the session is closed; close() waits for a running
+    // delivery, so nothing is delivered once close() has returned.
+    bool deliver_if_alive(const std::function<void()>& deliver);
+
+    // The closing steps: takes the channel out and closes it on the server.
+    void farewell();
+
+private:
+    void wake();
+
+    ssh::Socket socket_;                     // the TCP connection itself
+    std::unique_ptr<ssh::Session> session_;  // works on a duplicate of socket_
+    int wake_fd_ = -1;                       // eventfd: close, abandon and writes poke the reader
+
+    std::mutex channel_mutex_;  // every libssh2 call on this session happens under it
+    std::optional<ssh::Channel> channel_;
+
+    std::mutex alive_mutex_;
+    bool alive_ = true;
+    bool goodbye_ = true;  // false after abandon(): no closing handshake with the server
+};
+
+}  // namespace kovrane::pty

@@ -1,0 +1,214 @@
+#include "ssh/secret_files.hpp"
+
+#include "ssh/exec.hpp"
+#include "ssh/root_wrap.hpp"
+#include "ssh/secret_sftp.hpp"
+#include "util/text.hpp"
+
+namespace kovrane::ssh {
+
+namespace {
+
+constexpr long kDirMode = 0700;
+constexpr long kFileMode = 0600;
+constexpr std::size_t kRunIdLength = 32;
+
+bool valid_name(std::string_view name) {
+    if (name.empty()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    }
+    return true;
+}
+
+bool is_run_id(std::string_view name) {
+    return name.size() == kRunIdLength && name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.ends_with('/') ? dir + name : dir + "/" + name;
+}
+
+// The session's time limit for the SFTP steps, so that a server that stops
+// answering ends them like a silent command; cleared afterwards.
+class StepLimit {
+public:
+    explicit StepLimit(Session& session) : session_(session.get()) {
+        libssh2_session_set_timeout(session_, kSilenceLimitMs);
+    }
+    ~StepLimit() { libssh2_session_set_timeout(session_, 0); }
+    StepLimit(const StepLimit&) = delete;
+    StepLimit& operator=(const StepLimit&) = delete;
+
+private:
+    LIBSSH2_SESSION* session_;
+};
+
+// Removes a run directory and the files in it; a missing one counts as removed.
+std::expected<void, std::string> remove_run_dir(SecretSftp& sftp, const std::string& dir) {
+    auto entries = sftp.list(dir);
+    if (!entries) {
+        if (sftp.last_status() == LIBSSH2_FX_NO_SUCH_FILE) return {};
+        return std::unexpected(entries.error());
+    }
+    for (const SftpEntry& entry : *entries) {
+        if (entry.name == "." || entry.name == "..") continue;
+        auto removed = sftp.unlink(join(dir, entry.name));
+        if (!removed && sftp.last_status() != LIBSSH2_FX_NO_SUCH_FILE) return removed;
+    }
+    auto removed = sftp.rmdir(dir);
+    if (!removed && sftp.last_status() != LIBSSH2_FX_NO_SUCH_FILE) return removed;
+    return {};
+}
+
+// The base directory, created owner-only when missing. One that exists must be
+// a real directory (not a link); looser permissions are tightened.
+std::expected<std::string, std::string> prepare_base(SecretSftp& sftp) {
+    auto home = sftp.realpath(".");
+    if (!home) return std::unexpected(home.error());
+    const std::string base = join(*home, std::string(kSecretBase));
+    (void)sftp.mkdir(base, kDirMode);  // usually exists already; the checks below decide
+    auto attrs = sftp.lstat(base);
+    if (!attrs) return std::unexpected(attrs.error());
+    if (!LIBSSH2_SFTP_S_ISDIR(attrs->permissions)) return std::unexpected("디렉터리가 아닙니다: " + base);
+    if ((attrs->permissions & 0777) != kDirMode) {
+        if (auto tightened = sftp.chmod(base, kDirMode); !tightened) return std::unexpected(tightened.error());
+    }
+    return base;
+}
+
+// Run directories that outlived their run by far are removed; each one is
+// tried on its own, and a failure leaves it for a later run.
+void remove_stale_runs(SecretSftp& sftp, const std::string& base, const std::string& own_id,
+                       unsigned long server_now) {
+    auto entries = sftp.list(base);
+    if (!entries) return;
+    for (const SftpEntry& entry : *entries) {
+        if (entry.name == own_id || !is_run_id(entry.name)) continue;
+        const auto& attrs = entry.attrs;
+        if (!(attrs.flags & LIBSSH2_SFTP_ATTR_ACMODTIME) || !LIBSSH2_SFTP_S_ISDIR(attrs.permissions)) continue;
+        if (static_cast<std::int64_t>(attrs.mtime) + kStaleAfterSeconds > static_cast<std::int64_t>(server_now)) {
+            continue;
+        }
+        (void)remove_run_dir(sftp, join(base, entry.name));
+    }
+}
+
+struct RunDir {
+    std::string id;
+    std::string path;
+};
+
+// Creates this run's directory and writes the files into it. On failure
+// everything written so far is removed again before the error is returned.
+std::expected<RunDir, std::string> write_secrets(SecretSftp& sftp, const std::vector<NamedSecret>& secrets) {
+    auto base = prepare_base(sftp);
+    if (!base) return std::unexpected(base.error());
+    RunDir run{random_nonce() + random_nonce(), {}};
+    run.path = join(*base, run.id);
+    if (auto made = sftp.mkdir(run.path, kDirMode); !made) return std::unexpected(made.error());
+    auto attrs = sftp.lstat(run.path);
+    std::expected<void, std::string> written;
+    if (!attrs) {
+        written = std::unexpected(attrs.error());
+    } else if ((attrs->permissions & 0777) != kDirMode) {
+        written = sftp.chmod(run.path, kDirMode);
+    }
+    // The new directory's time is the server's "now", whatever the local clock says.
+    if (attrs) remove_stale_runs(sftp, *base, run.id, attrs->mtime);
+    for (std::size_t i = 0; written && i < secrets.size(); ++i) {
+        written = sftp.write_new_file(join(run.path, secrets[i].name), secrets[i].text, kFileMode);
+    }
+    if (!written) {
+        (void)remove_run_dir(sftp, run.path);
+        return std::unexpected(written.error());
+    }
+    return run;
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_secret_names(const std::vector<NamedSecret>& secrets) {
+    for (const NamedSecret& secret : secrets) {
+        if (!valid_name(secret.name)) {
+            return std::unexpected("유효하지 않은 비밀 변수 이름입니다 (영문자, 숫자, _만 쓰고 숫자로 시작하지 않아야 합니다): " +
+                                   secret.name);
+        }
+    }
+    return {};
+}
+
+std::string secrets_wrapper(std::string_view command, const std::vector<NamedSecret>& secrets,
+                            const std::string& run_dir, const std::string& root_copy) {
+    const bool copy = !root_copy.empty();
+    const std::string& readable_dir = copy ? root_copy : run_dir;
+    std::string text;
+    if (copy) text += "mkdir -m 700 " + text::shell_quote(root_copy) + " || exit 125\n";
+    text += "trap " + text::shell_quote("rm -rf " + text::shell_quote(readable_dir)) + " EXIT\n";
+    // A hang-up (the connection went away) still ends in the EXIT trap.
+    text += "trap 'exit 129' HUP\ntrap 'exit 130' INT\ntrap 'exit 143' TERM\n";
+    if (copy) {
+        // New files under umask 077 are root's alone; the login user's copies go at once.
+        std::string copies = "umask 077";
+        std::string originals;
+        for (const NamedSecret& secret : secrets) {
+            copies += " && cat " + text::shell_quote(join(run_dir, secret.name)) + " >" +
+                      text::shell_quote(join(root_copy, secret.name));
+            originals += " " + text::shell_quote(join(run_dir, secret.name));
+        }
+        text += "(" + copies + ") || exit 125\nrm -f" + originals + "\n";
+    }
+    // A subshell: whatever the command does to traps, `exit` or `exec`, the
+    // clean-up above still runs, and its variables stay out of the wrapper's way.
+    text += "(\n";
+    for (const NamedSecret& secret : secrets) {
+        text += secret.name + "=" + text::shell_quote(join(readable_dir, secret.name)) + "; export " + secret.name +
+                "\n";
+    }
+    const bool blank = text::trim_unicode_space(command).empty();
+    text += blank ? std::string(":") : std::string(command);
+    text += "\n)\n";
+    return text;
+}
+
+std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& connection, std::string_view command,
+                                                                 const std::vector<NamedSecret>& secrets,
+                                                                 bool as_root) {
+    Session& session = *connection.session;
+    const auto run_plain = [&](std::string_view text) {
+        return as_root ? exec_sudo(connection, text) : exec(session, text);
+    };
+    if (secrets.empty()) return run_plain(command);
+    if (as_root) {
+        // Nothing is written for a command that cannot run anyway.
+        if (auto usable = wrap_for_root(connection.config, "true", random_nonce()); !usable) {
+            return std::unexpected(usable.error());
+        }
+    }
+
+    std::expected<SecretSftp, std::string> sftp = std::unexpected(std::string());
+    std::expected<RunDir, std::string> run = std::unexpected(std::string());
+    {
+        StepLimit limit(session);
+        sftp = SecretSftp::open(session);
+        if (!sftp) return std::unexpected(sftp.error());
+        run = write_secrets(*sftp, secrets);
+        if (!run) return std::unexpected("비밀 파일 쓰기 실패: " + run.error());
+    }
+
+    const std::string root_copy = as_root ? std::string(kRootCopyPrefix) + run->id : std::string();
+    auto result = run_plain(secrets_wrapper(command, secrets, run->path, root_copy));
+
+    StepLimit limit(session);
+    if (auto removed = remove_run_dir(*sftp, run->path); !removed) {
+        // The files may still be on the server: that must not pass for a clean run.
+        std::string outcome = result ? "명령은 종료 코드 " + std::to_string(result->exit_code) + "로 끝났습니다"
+                                     : "명령 실패: " + result.error();
+        return std::unexpected("비밀 파일 삭제 실패 (" + run->path + "; " + outcome + "): " + removed.error());
+    }
+    return result;
+}
+
+}  // namespace kovrane::ssh

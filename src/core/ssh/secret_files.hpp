@@ -1,0 +1,46 @@
+#pragma once
+// Running a command that needs secrets without the secrets ever standing in a
+// command text, a program argument or the output: each secret is written to an
+// owner-only file in an owner-only directory over SFTP, the command finds the
+// file's path in a shell variable of the secret's name, and the files are
+// removed when the run ends, whatever its outcome.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/secret_map.hpp"
+#include "records/server_config.hpp"
+#include "ssh/connection.hpp"
+
+namespace kovrane::ssh {
+
+// Below the login user's home directory; each run has a directory of its own in it.
+inline constexpr std::string_view kSecretBase = ".kovrane-secrets";
+// Where a root run keeps its root-owned copies: "{prefix}{run id}".
+inline constexpr std::string_view kRootCopyPrefix = "/tmp/.kovrane-secrets-";
+// A run directory this much older than a new one is left over from a run that
+// never cleaned up (the process or the server went away mid-run). Younger ones
+// may belong to a command still running on another connection.
+inline constexpr std::int64_t kStaleAfterSeconds = 3600;
+
+// Names must be usable as shell variable names; the error is Korean.
+std::expected<void, std::string> check_secret_names(const std::vector<NamedSecret>& secrets);
+
+// The shell text that runs `command` with each secret's file path in its
+// variable. `run_dir` holds the files as written; for a root run, `root_copy` is
+// the directory the wrapper creates (root-owned, 0700) and moves them into, so
+// that only root can read them while the command runs. Empty `root_copy`: the
+// command reads the files where they were written. Either way the wrapper
+// removes what it made when it exits, also when the terminal hangs up.
+std::string secrets_wrapper(std::string_view command, const std::vector<NamedSecret>& secrets,
+                            const std::string& run_dir, const std::string& root_copy);
+
+// Writes the files, runs the command (with root rights when `as_root`) and
+// removes the files; clears run directories left over by interrupted runs first.
+std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& connection, std::string_view command,
+                                                                 const std::vector<NamedSecret>& secrets,
+                                                                 bool as_root);
+
+}  // namespace kovrane::ssh

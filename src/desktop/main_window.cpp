@@ -1,0 +1,68 @@
+#include "main_window.hpp"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include "app_identity.hpp"
+#include "app_page.hpp"
+#include "app_scheme.hpp"
+
+namespace kovrane::desktop {
+
+MainWindow::MainWindow(AppState& state) : state_(state) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QString::fromLatin1(kProductName));
+    resize(1400, 900);
+    setMinimumSize(1000, 700);
+
+    // A named profile keeps local storage (the server list and settings) on disk
+    // in the data folder, so it survives restarts.
+    profile_ = new QWebEngineProfile(QStringLiteral("kovrane"), this);
+    profile_->setPersistentStoragePath(data_dir_qt() + QStringLiteral("/webengine"));
+    profile_->setCachePath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                           QStringLiteral("/webengine"));
+    profile_->installUrlSchemeHandler(kScheme, new AppSchemeHandler(profile_));
+
+    view_ = new QWebEngineView(this);
+    page_ = new AppPage(profile_, view_);
+    view_->setPage(page_);
+    setCentralWidget(view_);
+}
+
+MainWindow::~MainWindow() {
+    // The page must go before its profile, which is an older child of this window.
+    delete view_;
+}
+
+void MainWindow::load_ui(QObject* bridge) {
+    // The channel lives on this page only, and the page only ever shows kovrane://app.
+    auto* channel = new QWebChannel(page_);
+    channel->registerObject(QStringLiteral("kovrane"), bridge);
+    page_->setWebChannel(channel);
+    page_->load(app_url(QStringLiteral("index.html")));
+}
+
+void MainWindow::show_and_focus() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    view_->setFocus();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (state_.close_to_tray) {
+        hide();
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Quit explicitly: an open message box would otherwise keep the program alive.
+    QCoreApplication::exit(0);
+}
+
+}  // namespace kovrane::desktop

@@ -1,0 +1,175 @@
+"""End-to-end tests of the real desktop program; run by run.sh inside its display."""
+import os
+import socket
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import DevTools, call, page_target  # noqa: E402
+from x11 import find_windows, request_close, screenshot, wait_for, xdotool  # noqa: E402
+
+PROGRAM = sys.argv[1]
+ARTIFACTS = os.environ.get("KOVRANE_E2E_ARTIFACTS", "/tmp")
+TITLE = "^Kovrane$"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class App:
+    """One run of the program with its DevTools port."""
+
+    def __init__(self):
+        self.port = free_port()
+        env = dict(os.environ, QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{self.port}")
+        self.process = subprocess.Popen([PROGRAM], env=env)
+        self.window = wait_for(lambda: find_windows(TITLE), 60, "main window not shown")[0]
+        self.devtools = DevTools(page_target(self.port))
+        wait_for(lambda: self.devtools.evaluate(
+            "location.href === 'kovrane://app/index.html' && document.readyState === 'complete'"),
+            60, "page not loaded")
+
+    def call(self, cmd, args=None, raw=None):
+        return call(self.devtools, cmd, args, raw)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.devtools.close()
+
+
+def alive(process):
+    return process.poll() is None
+
+
+def exits(process, timeout=30):
+    try:
+        return process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def test_window_page_and_bridge():
+    app = App()
+    try:
+        screenshot(os.path.join(ARTIFACTS, "started.png"))
+        geometry = xdotool("getwindowgeometry", str(app.window))
+        assert "1400x900" in geometry, geometry
+        assert app.devtools.evaluate("location.href") == "kovrane://app/index.html"
+        cases = [
+            ("exec", {}, None, {"err": "Command exec not found"}),
+            ("get_close_to_tray", {}, None, {"ok": True}),
+            ("set_close_to_tray", {"enabled": None}, None, None),  # prefix checked below
+            ("credential_store", {"reference": "r"}, None,
+             {"err": "invalid args `secret` for command `credential_store`: "
+                     "command credential_store missing required key secret"}),
+            ("dialog_alert", {"message": 5}, None, None),
+            ("show_main_window", {}, None, {"ok": None}),
+            ("dialog_alert", {"message": "알림 테스트"}, None, {"ok": None}),
+        ]
+        for cmd, args, raw, expected in cases:
+            answer = app.call(cmd, args, raw)
+            if expected is not None:
+                assert answer == expected, (cmd, answer)
+            else:
+                key = next(iter(args))
+                assert answer["err"].startswith(f"invalid args `{key}` for command `{cmd}`: "), (cmd, answer)
+        # Navigating away from the app is refused; the page keeps its bridge.
+        app.devtools.evaluate("location.href = 'http://127.0.0.1:9/elsewhere'; true")
+        time.sleep(1)
+        assert app.devtools.evaluate("location.href") == "kovrane://app/index.html"
+    finally:
+        app.stop()
+
+
+def test_credentials_round_trip():
+    app = App()
+    try:
+        reference = "kovrane-e2e:server-1"
+        secret = "비밀 p@ss 'quoted'"
+        assert app.call("credential_load", {"reference": reference}) == {"ok": None}
+        assert app.call("credential_store", {"reference": reference, "secret": secret}) == {"ok": None}
+        assert app.call("credential_load", {"reference": reference}) == {"ok": secret}
+        assert app.call("credential_delete", {"reference": reference}) == {"ok": None}
+        assert app.call("credential_delete", {"reference": reference}) == {"ok": None}
+        assert app.call("credential_load", {"reference": reference}) == {"ok": None}
+    finally:
+        app.stop()
+
+
+def test_confirm_answers_when_chosen():
+    app = App()
+    try:
+        app.call("get_close_to_tray")  # joins the channel
+        app.devtools.evaluate("window.__confirm = window.__kvt.call('dialog_confirm', "
+                              "{message: '계속할까요?', title: 'e2e-confirm'}); true")
+        box = wait_for(lambda: find_windows("e2e-confirm"), 20, "confirm box not shown")[0]
+        xdotool("windowfocus", "--sync", str(box))
+        xdotool("key", "Return")
+        assert app.devtools.evaluate("window.__confirm") == {"ok": True}
+    finally:
+        app.stop()
+
+
+def test_close_to_tray_second_start_and_quit():
+    app = App()
+    try:
+        request_close(app.window)
+        wait_for(lambda: not find_windows(TITLE), 20, "window not hidden on close")
+        assert alive(app.process)
+        second = subprocess.run([PROGRAM], timeout=60)
+        assert second.returncode == 0
+        wait_for(lambda: find_windows(TITLE), 20, "second start did not show the window")
+        assert app.call("set_close_to_tray", {"enabled": False}) == {"ok": None}
+        assert app.call("get_close_to_tray") == {"ok": False}
+        request_close(app.window)
+        assert exits(app.process) == 0
+    finally:
+        app.stop()
+
+
+def test_local_storage_survives_restart_and_stale_lock():
+    app = App()
+    app.devtools.evaluate("localStorage.setItem('kovrane-e2e', '서버 목록'); true")
+    app.call("set_close_to_tray", {"enabled": False})
+    request_close(app.window)
+    assert exits(app.process) == 0
+    app.stop()
+    app = App()
+    try:
+        assert app.devtools.evaluate("localStorage.getItem('kovrane-e2e')") == "서버 목록"
+        app.process.kill()  # leaves its lock file and socket behind
+        app.process.wait()
+    finally:
+        app.stop()
+    app = App()  # takes the stale lock over
+    app.stop()
+
+
+TESTS = [test_window_page_and_bridge, test_credentials_round_trip, test_confirm_answers_when_chosen,
+         test_close_to_tray_second_start_and_quit, test_local_storage_survives_restart_and_stale_lock]
+
+
+def main():
+    passed = failed = 0
+    for test in TESTS:
+        try:
+            test()
+            passed += 1
+            print(f"PASS {test.__name__}", flush=True)
+        except Exception:
+            failed += 1
+            print(f"FAIL {test.__name__}", flush=True)
+            traceback.print_exc()
+    print(f"{passed} passed, {failed} failed", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
