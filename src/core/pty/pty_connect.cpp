@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ssh/login.hpp"
 #include "ssh/ssh_error.hpp"
 
 namespace kovrane::pty {
@@ -12,42 +13,6 @@ namespace kovrane::pty {
 namespace {
 
 constexpr char kTerminalType[] = "xterm-256color";
-
-bool key_login(LIBSSH2_SESSION* session, const std::string& user, const std::string& path,
-               const std::optional<std::string>& passphrase) {
-    // No public-key file: libssh2 derives the public key from the private one.
-    return libssh2_userauth_publickey_fromfile_ex(session, user.c_str(), static_cast<unsigned>(user.size()),
-                                                  nullptr, path.c_str(),
-                                                  passphrase ? passphrase->c_str() : nullptr) == 0;
-}
-
-bool password_login(LIBSSH2_SESSION* session, const std::string& user, const std::string& password) {
-    return libssh2_userauth_password_ex(session, user.c_str(), static_cast<unsigned>(user.size()),
-                                        password.c_str(), static_cast<unsigned>(password.size()), nullptr) == 0;
-}
-
-std::expected<void, std::string> authenticate(ssh::Session& session, const ServerConfig& config) {
-    LIBSSH2_SESSION* raw = session.get();
-    const std::string& user = config.username;
-    return std::visit(
-        [&](const auto& method) -> std::expected<void, std::string> {
-            using Method = std::decay_t<decltype(method)>;
-            if constexpr (std::is_same_v<Method, PasswordAuth>) {
-                if (!password_login(raw, user, method.password))
-                    return std::unexpected("auth error: " + session.last_error());
-            } else if constexpr (std::is_same_v<Method, KeyFileAuth>) {
-                if (!key_login(raw, user, method.path, method.passphrase))
-                    return std::unexpected("key auth error: " + session.last_error());
-            } else {
-                // Key first; when it is refused its error is dropped and the password decides.
-                if (!key_login(raw, user, method.path, method.passphrase) &&
-                    !password_login(raw, user, method.password))
-                    return std::unexpected("auth error: " + session.last_error());
-            }
-            return {};
-        },
-        config.auth_method);
-}
 
 std::string tcp_message(const ssh::TcpFailure& failure) {
     switch (failure.step) {
@@ -83,7 +48,8 @@ std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const S
         return std::unexpected(trusted.error());
     libssh2_keepalive_config(raw, 1, config.keepalive);
 
-    if (auto authenticated = authenticate(**session, config); !authenticated)
+    if (auto authenticated = ssh::log_in(**session, config, {"auth error: ", "key auth error: ", "auth error: "});
+        !authenticated)
         return std::unexpected(authenticated.error());
     if (!libssh2_userauth_authenticated(raw)) return std::unexpected("authentication failed");
 

@@ -1,0 +1,23 @@
+#pragma once
+// Logging in on a session as a server record says, shared by the connection
+// manager's connections and the terminals, which word their failures differently.
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "records/server_config.hpp"
+#include "ssh/session.hpp"
+
+namespace kovrane::ssh {
+
+// Prefixes put before the library error of a refused login.
+struct LoginFailureTexts {
+    std::string_view password;
+    std::string_view key;
+    std::string_view key_then_password;
+};
+
+std::expected<void, std::string> log_in(Session& session, const ServerConfig& config,
+                                        const LoginFailureTexts& texts);
+
+}  // namespace kovrane::ssh
