@@ -50,7 +50,7 @@ std::expected<void, std::string> SftpFile::write_all(std::string_view data) {
     while (!data.empty()) {
         // libssh2 pipelines the chunk and may report only the acknowledged part;
         // the next call must start right after it, which this loop does.
-        const ssize_t n = libssh2_sftp_write(handle_.get(), data.data(), std::min(data.size(), kSftpChunk));
+        const ssize_t n = libssh2_sftp_write(handle_.get(), data.data(), std::min(data.size(), kSftpWriteSlice));
         if (n == LIBSSH2_ERROR_EAGAIN) continue;
         if (n < 0) return std::unexpected(error());
         if (n == 0) return std::unexpected(std::string("failed to write whole buffer"));
