@@ -60,6 +60,9 @@ int usage() {
 int main(int argc, char** argv) {
     // Uploads arrive as one line of many megabytes; unsynced streams read it ten times faster.
     std::ios::sync_with_stdio(false);
+    // Answers are written by worker threads under Output's lock; an input stream
+    // tied to the output would flush it from this thread without that lock.
+    std::cin.tie(nullptr);
     std::filesystem::path data_dir = kovrane::ssh::default_data_dir();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {

@@ -120,6 +120,9 @@ def test_confirm_answers_when_chosen():
 def test_close_to_tray_second_start_and_quit():
     app = App()
     try:
+        # The page shows the window once it has drawn; a close that came earlier
+        # would be undone by that, so let the page's start-up finish first.
+        assert app.call("get_close_to_tray") == {"ok": True}
         request_close(app.window)
         wait_for(lambda: not find_windows(TITLE), 20, "window not hidden on close")
         assert alive(app.process)
