@@ -1,5 +1,4 @@
 // Whole-file transfer over SFTP against the real server.
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,11 +7,11 @@
 #include <random>
 
 #include "ssh/sftp.hpp"
+#include "bridge_process.hpp"
 #include "test_sshd.hpp"
 #include "util/base64.hpp"
 #include "util/text.hpp"
 
-extern char** environ;
 
 namespace kovrane::testing {
 namespace {
@@ -262,54 +261,6 @@ TEST_F(SftpTest, LocalTargetThatCannotBeCreated) {
     EXPECT_EQ(entries(local_), std::vector<std::string>{"plain"});
 }
 
-// The bridge as an unprivileged local user, since root may write anywhere.
-class UnprivilegedBridge {
-public:
-    explicit UnprivilegedBridge(const fs::path& data_dir) {
-        int to_child[2], from_child[2];
-        EXPECT_EQ(::pipe(to_child), 0);
-        EXPECT_EQ(::pipe(from_child), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        posix_spawn_file_actions_addclose(&actions, to_child[1]);
-        posix_spawn_file_actions_addclose(&actions, from_child[0]);
-        std::string dir = data_dir.string();
-        const char* argv[] = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                              KOVRANE_BRIDGE_PATH, "--data-dir", dir.c_str(), nullptr};
-        EXPECT_EQ(posix_spawnp(&pid_, "setpriv", &actions, nullptr, const_cast<char**>(argv), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(to_child[0]);
-        ::close(from_child[1]);
-        input_ = ::fdopen(to_child[1], "w");
-        output_ = ::fdopen(from_child[0], "r");
-    }
-    ~UnprivilegedBridge() {
-        std::fclose(input_);
-        std::fclose(output_);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Json call(const std::string& cmd, const Json& args) {
-        const int id = ++next_id_;
-        std::fputs((Json{{"id", id}, {"cmd", cmd}, {"args", args}}.dump() + "\n").c_str(), input_);
-        std::fflush(input_);
-        for (;;) {
-            std::string line;
-            for (int c; (c = std::fgetc(output_)) != EOF && c != '\n';) line += static_cast<char>(c);
-            if (line.empty()) return Json();
-            Json answer = Json::parse(line);
-            if (answer["id"] == id) return answer;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* input_ = nullptr;
-    FILE* output_ = nullptr;
-    int next_id_ = 0;
-};
-
 TEST_F(SftpTest, LocalTargetWithoutWritePermission) {
     ASSERT_TRUE(upload(remote("f"), "data").has_value());
     // A folder the unprivileged user owns, holding a read-only file and a folder it may not write.
@@ -322,7 +273,8 @@ TEST_F(SftpTest, LocalTargetWithoutWritePermission) {
     fs::permissions(home / "readonly", fs::perms(0444));
     fs::permissions(home / "closed", fs::perms(0755));
 
-    UnprivilegedBridge bridge(home);
+    // As an unprivileged local user, since root may write anywhere.
+    BridgeProcess bridge(home, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     Json config = server("s", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None"));
     ASSERT_TRUE(bridge.call("connect_server", {{"config", config}}).contains("ok"));
     for (const fs::path& target : {home / "closed" / "f", home / "readonly"}) {
