@@ -25,35 +25,6 @@ constexpr std::size_t kWriteChunk = 256 * 1024;
 
 }  // namespace
 
-std::string sftp_status_error(unsigned long status) {
-    static constexpr const char* kTexts[] = {
-        "ok",
-        "end of file",
-        "no such file",
-        "permission denied",
-        "failure",
-        "bad message",
-        "no connection",
-        "connection lost",
-        "operation unsupported",
-        "invalid handle",
-        "no such path",
-        "file already exists",
-        "file is write protected",
-        "no media available",
-        "no space on filesystem",
-        "quota exceeded",
-        "unknown principal",
-        "lock conflict",
-        "directory not empty",
-        "not a directory",
-        "invalid filename",
-        "link loop",
-    };
-    const char* text = status < std::size(kTexts) ? kTexts[status] : "unknown error";
-    return "[SFTP(" + std::to_string(status) + ")] " + text;
-}
-
 std::expected<SecretSftp, std::string> SecretSftp::open(Session& session) {
     LIBSSH2_SFTP* sftp = libssh2_sftp_init(session.get());
     if (!sftp) return std::unexpected("SFTP 세션 실패: " + session.last_error());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ssh/session.hpp"
+#include "ssh/ssh_error.hpp"
 
 namespace kovrane::ssh {
 
@@ -53,7 +54,5 @@ private:
     unsigned long last_status_ = 0;
 };
 
-// "[SFTP(2)] no such file": an SFTP status as messages show it.
-std::string sftp_status_error(unsigned long status);
 
 }  // namespace kovrane::ssh

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ssh/secret_sftp.hpp"
 #include "ssh/ssh_error.hpp"
 
 namespace kovrane::ssh {
