@@ -2,6 +2,7 @@
 // Each request gets a relay id of its own, so equal ids from different
 // connections never meet; answers go back under the id the page chose.
 import { WebSocket } from 'ws';
+import { CREDENTIAL_COMMANDS, runCredentialCommand } from './credentials.mjs';
 
 export const MALFORMED_REQUEST =
   '요청 형식 오류: {"id": 문자열 또는 숫자, "cmd": 명령 이름, "args": 객체} 형태의 JSON 한 줄이어야 합니다';
@@ -31,6 +32,11 @@ export function createRouter(bridge) {
     const args = isObject(request) && request.args !== undefined ? request.args : {};
     if (id === null || typeof request.cmd !== 'string' || !isObject(args)) {
       send(client, JSON.stringify({ id, err: MALFORMED_REQUEST }));
+      return;
+    }
+    if (CREDENTIAL_COMMANDS.has(request.cmd)) {
+      // The desktop program answers these itself; here the relay does.
+      runCredentialCommand(request.cmd, args).then((answer) => send(client, JSON.stringify({ id, ...answer })));
       return;
     }
     const relayId = nextId++;

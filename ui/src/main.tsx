@@ -1,18 +1,29 @@
 import { StrictMode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
-import { App } from './App';
+import { Shell } from './shell/Shell';
+import { startPersistence, useStore } from './store/appStore';
 import { runStartup } from './startup/startup';
+import './styles/themes.css';
+import './styles/ui.css';
 import './app.css';
+
+startPersistence();
 
 const root = createRoot(document.getElementById('root')!);
 // Drawn synchronously so the placeholder goes only once the shell is in the document.
 flushSync(() =>
   root.render(
     <StrictMode>
-      <App />
+      <Shell />
     </StrictMode>,
   ),
 );
 document.getElementById('splash')?.remove();
-runStartup();
+runStartup(
+  () => useStore.getState().settings.closeToTray !== false,
+  (listener) =>
+    useStore.subscribe((state, previous) => {
+      if (state.settings.closeToTray !== previous.settings.closeToTray) listener(state.settings.closeToTray !== false);
+    }),
+);

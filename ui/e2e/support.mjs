@@ -1,0 +1,171 @@
+// What the end-to-end tests share: the built UI served by the relay with the
+// real core, Debian's Chromium, the private test sshd, and a few steps every
+// test takes (seeding storage, connecting a server, opening a page).
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startRelay } from '../relay/startRelay.mjs';
+
+const uiRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+export const dist = process.env.KOVRANE_UI_DIST ?? path.join(uiRoot, 'dist');
+export const shots = path.join(uiRoot, 'test-results');
+const bridgePath = process.env.KOVRANE_BRIDGE ?? path.resolve(uiRoot, '../build/bin/kovrane-bridge');
+
+// Never a downloaded browser: Debian's, with the network-quiet flags this machine needs.
+const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const FLAGS = [
+  '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--disable-quic',
+];
+
+function readEnvFile(file) {
+  const values = {};
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    const at = line.indexOf('=');
+    if (at > 0) values[line.slice(0, at)] = line.slice(at + 1);
+  }
+  return values;
+}
+
+/** The test sshd's values (host, port, accounts), or null when none was started. */
+export const sshd = process.env.KOVRANE_TEST_SSHD_ENV ? readEnvFile(process.env.KOVRANE_TEST_SSHD_ENV) : null;
+
+function baseRecord(id, overrides) {
+  return {
+    id,
+    name: `test ${id}`,
+    host: sshd.SSHD_HOST,
+    port: Number(sshd.SSHD_PORT),
+    tags: [],
+    timeout: 10,
+    keepalive: 30,
+    db_user: 'root',
+    db_password: '',
+    db_use_socket: true,
+    ...overrides,
+  };
+}
+
+/** A record that logs in with a password as a user who may use sudo with the same password. */
+export function passwordServer(id, overrides = {}) {
+  return baseRecord(id, {
+    username: sshd.SUDO_USER,
+    auth_method: { type: 'Password', password: sshd.SUDO_PASSWORD },
+    root_method: { type: 'SudoSame' },
+    ...overrides,
+  });
+}
+
+/** A record that logs in with the ed25519 key (no root rights). */
+export function keyServer(id, overrides = {}) {
+  return baseRecord(id, {
+    username: sshd.KEY_USER,
+    auth_method: { type: 'KeyFile', path: sshd.KEY_ED25519 },
+    root_method: { type: 'None' },
+    ...overrides,
+  });
+}
+
+/**
+ * Starts the relay (with a fresh core and known-hosts folder) and the browser.
+ * `newPage({ servers, settings, userSnippets, storage })` opens the UI with the
+ * given records in storage (`beforeLoad(page)` runs before the first load, e.g. to
+ * watch the relay socket); page errors and refused policies are collected in `problems`.
+ */
+export async function startUi() {
+  assert.ok(existsSync(path.join(dist, 'index.html')), `${dist}/index.html is missing: build the UI first`);
+  assert.ok(existsSync(bridgePath), `kovrane-bridge not found at ${bridgePath}`);
+  mkdirSync(shots, { recursive: true });
+  const dataDir = mkdtempSync(path.join(os.tmpdir(), 'kovrane-e2e-'));
+  const relay = await startRelay({ bridgePath, dataDir, staticDir: dist });
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: FLAGS });
+  const problems = [];
+
+  async function newPage({ servers, settings, userSnippets, storage, viewport, beforeLoad } = {}) {
+    const context = await browser.newContext({ viewport: viewport ?? { width: 1400, height: 900 }, acceptDownloads: true });
+    const page = await context.newPage();
+    page.on('pageerror', (error) => problems.push(`page: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    });
+    await page.addInitScript(() => {
+      document.addEventListener('securitypolicyviolation', (event) => {
+        console.error(`policy refused ${event.blockedURI} (${event.violatedDirective})`);
+      });
+    });
+    await beforeLoad?.(page);
+    // The first load only gives the origin its storage; the second starts the UI on it.
+    await page.goto(relay.pageUrl);
+    await page.getByTestId('app-root').waitFor();
+    const items = { ...(storage ?? {}) };
+    if (servers || settings || userSnippets) {
+      items['kovrane-data'] = JSON.stringify({ servers: servers ?? [], settings: settings ?? {}, userSnippets: userSnippets ?? [] });
+    }
+    await page.evaluate((entries) => {
+      localStorage.clear();
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, items);
+    await page.reload();
+    await page.getByTestId('app-root').waitFor();
+    return page;
+  }
+
+  async function stop() {
+    await browser.close();
+    await relay.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+
+  return { relay, browser, newPage, stop, problems };
+}
+
+/** Records every request the page sends to the core: `[{ id, cmd, args }]`. */
+export function watchRequests(page) {
+  const sent = [];
+  page.on('websocket', (socket) => {
+    socket.on('framesent', (frame) => sent.push(JSON.parse(String(frame.payload))));
+  });
+  return sent;
+}
+
+/** The sidebar entry of a server. */
+export function serverEntry(page, serverId) {
+  return page.locator(`[data-testid="server-entry"][data-server-id="${serverId}"]`);
+}
+
+/** Clicks the server's sidebar entry and waits until it shows as connected. */
+export async function connect(page, serverId) {
+  const entry = serverEntry(page, serverId);
+  await entry.click();
+  await page.locator(`[data-testid="server-entry"][data-server-id="${serverId}"][data-connected="true"]`).waitFor({ timeout: 20_000 });
+}
+
+/** Opens a page through its navigation item. */
+export async function openPage(page, pageId) {
+  await page.getByTestId(`nav-${pageId}`).click();
+}
+
+/** A screenshot under ui/test-results/. */
+export async function shot(page, name) {
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+/** Message boxes and confirmations in the browser are window.alert/confirm: records them and answers. */
+export function answerDialogs(page, answer = true) {
+  const seen = [];
+  page.on('dialog', async (dialog) => {
+    seen.push({ type: dialog.type(), message: dialog.message() });
+    if (dialog.type() === 'confirm') {
+      const ok = typeof answer === 'function' ? answer(dialog.message()) : answer;
+      await (ok ? dialog.accept() : dialog.dismiss());
+    } else if (dialog.type() === 'prompt') {
+      await dialog.dismiss();
+    } else {
+      await dialog.accept();
+    }
+  });
+  return seen;
+}

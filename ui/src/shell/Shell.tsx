@@ -1,0 +1,46 @@
+// The frame of the UI: the sidebar and a main area of two layers, the
+// terminal workspace (kept for the whole run) and the current page.
+import { Suspense, useMemo, useState } from 'react';
+import { alert } from '../bridge/dialogs';
+import { invoke } from '../bridge/transport';
+import { secretsLoaded, useStore } from '../store/appStore';
+import { createConnectFlow } from './connectFlow';
+import { TerminalWorkspace, pageComponent } from './pageTable';
+import { Sidebar } from './Sidebar';
+
+function Loading() {
+  return <div className="placeholder">로딩 중...</div>;
+}
+
+export function Shell() {
+  const currentPage = useStore((state) => state.currentPage);
+  const [pending, setPending] = useState<ReadonlySet<string>>(new Set());
+  const flow = useMemo(
+    () => createConnectFlow({ store: useStore, invoke, alert, secretsLoaded, onPendingChange: setPending }),
+    [],
+  );
+  const showTerminal = currentPage === 'terminal' && TerminalWorkspace !== null;
+  const Page = showTerminal ? null : pageComponent(currentPage);
+
+  return (
+    <div className="shell" data-testid="app-root">
+      <Sidebar pending={pending} onConnect={(id) => void flow.connect(id)} onDisconnect={(id) => void flow.disconnect(id)} />
+      <main className="main-area" data-testid="main-area">
+        {TerminalWorkspace && (
+          <div className="main-layer" hidden={!showTerminal}>
+            <Suspense fallback={showTerminal ? <Loading /> : null}>
+              <TerminalWorkspace visible={showTerminal} />
+            </Suspense>
+          </div>
+        )}
+        {Page && (
+          <div className="main-layer" key={currentPage === 'edit-server' ? 'add-server' : currentPage}>
+            <Suspense fallback={<Loading />}>
+              <Page />
+            </Suspense>
+          </div>
+        )}
+      </main>
+    </div>
+  );
+}
