@@ -10,7 +10,7 @@ packages=(
   openssh-server openssh-client sudo util-linux iproute2 procps python3
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qtkeychain-qt6-dev libgl-dev
   libqt6webenginecore6-bin
-  xvfb xdotool trayer gnome-keyring libsecret-tools dbus dbus-x11 fonts-noto-cjk imagemagick chromium
+  xvfb xdotool trayer gnome-keyring libsecret-tools dbus dbus-x11 fonts-noto-cjk fonts-noto-color-emoji imagemagick chromium
 )
 
 # The UI's tools need Node.js 20 or later; Debian's own nodejs is only the fallback.

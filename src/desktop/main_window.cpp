@@ -10,6 +10,7 @@
 #include "app_identity.hpp"
 #include "app_page.hpp"
 #include "app_scheme.hpp"
+#include "download_saver.hpp"
 
 namespace kovrane::desktop {
 
@@ -26,6 +27,7 @@ MainWindow::MainWindow(AppState& state) : state_(state) {
     profile_->setCachePath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                            QStringLiteral("/webengine"));
     profile_->installUrlSchemeHandler(kScheme, new AppSchemeHandler(profile_));
+    new DownloadSaver(profile_, this);
 
     view_ = new QWebEngineView(this);
     page_ = new AppPage(profile_, view_);

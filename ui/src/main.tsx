@@ -20,6 +20,8 @@ flushSync(() =>
   ),
 );
 document.getElementById('splash')?.remove();
+// Read by the start-up benchmark: the shell is in the document from here on.
+performance.mark('kovrane-shell-drawn');
 runStartup(
   () => useStore.getState().settings.closeToTray !== false,
   (listener) =>

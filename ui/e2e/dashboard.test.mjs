@@ -1,0 +1,134 @@
+// The Dashboard and the Services page against the real core and the test
+// sshd (which runs on this machine, so its host name and kernel are ours):
+// the welcome screen, the live summary after connecting, the services page
+// of a host without systemd, and the way back to the welcome screen.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
+import { after, before, test } from 'node:test';
+import { connect, openPage, passwordServer, serverEntry, shot, sshd, startUi, watchRequests } from './support.mjs';
+
+let ui;
+before(async () => {
+  ui = await startUi();
+});
+after(async () => {
+  await ui?.stop();
+  assert.deepEqual(ui?.problems ?? [], []);
+});
+
+const needsSshd = { skip: sshd === null ? 'needs KOVRANE_TEST_SSHD_ENV' : false, timeout: 120_000 };
+
+async function waitUntil(read, predicate, what) {
+  let value;
+  for (let i = 0; i < 150; i++) {
+    value = await read();
+    if (predicate(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`${what} never came: last ${JSON.stringify(value)}`);
+}
+
+const counterValue = (page, key) =>
+  page.getByTestId(`dash-counter-${key}`).getByTestId('dash-counter-value').innerText().then((text) => Number(text.replace(/,/g, '')));
+
+test('welcome, live summary of the test host, and back to welcome after 연결 해제', needsSshd, async () => {
+  let sent = [];
+  const page = await ui.newPage({
+    servers: [passwordServer('dash1', { name: 'Test host' })],
+    beforeLoad: (p) => (sent = watchRequests(p)),
+  });
+  const main = page.getByTestId('main-area');
+
+  const welcome = page.getByTestId('dashboard-welcome');
+  await welcome.waitFor();
+  const welcomeText = await welcome.innerText();
+  for (const text of [
+    'Kovrane',
+    'Linux 서버를 한 곳에서 모니터링하고 관리하세요.',
+    'SSH 연결부터 보안 점검까지, 직관적인 인터페이스로 제공합니다.',
+    '서버 모니터링', 'CPU, 메모리, 디스크 실시간 확인',
+    'SSH 터미널', '앱에서 바로 명령어 실행',
+    '보안 관리', '방화벽, 포트, 계정 점검',
+    '또는 사이드바에서 기존 서버를 선택하세요',
+  ]) {
+    assert.ok(welcomeText.includes(text), `welcome screen lacks "${text}"`);
+  }
+  await shot(page, 'dashboard-welcome');
+
+  await connect(page, 'dash1');
+  await page.getByTestId('dashboard').waitFor();
+  const header = await main.locator('.page-header').innerText();
+  assert.match(header, /대시보드/);
+  assert.match(header, new RegExp(`Test host · ${sshd.SSHD_HOST.replace(/\./g, '\\.')}`));
+  assert.match(header, /LIVE/);
+
+  const info = (label) => page.getByTestId(`dash-info-${label}`).innerText();
+  assert.equal(await waitUntil(() => info('호스트명'), (text) => text !== '-', 'the host name'), os.hostname());
+  assert.equal(await info('커널'), execFileSync('uname', ['-r'], { encoding: 'utf8' }).trim());
+  assert.match(await info('로드'), /^\d+\.\d\d \/ \d+\.\d\d \/ \d+\.\d\d$/);
+
+  const disks = page.getByTestId('dash-disk');
+  await waitUntil(() => disks.count(), (count) => count >= 1, 'a disk');
+  const rootDisk = await disks.first().innerText();
+  assert.match(rootDisk, /\d+%/);
+  assert.match(await page.getByTestId('dash-disks').locator('.card-title').innerText(), /디스크 \([1-9]\d*\)/);
+  // No systemd on the test host: an empty list once the first refresh is over.
+  await waitUntil(() => page.getByTestId('dash-services').innerText(), (text) => text.includes('없음'), 'the empty service list');
+  assert.match(await page.getByTestId('dash-services').innerText(), /서비스 \(0\)/);
+
+  // The activity line comes after the shell's complaints about the missing web logs.
+  const processes = await waitUntil(() => counterValue(page, 'procs'), (count) => count > 1, 'the process counter');
+  assert.ok(processes > 1);
+  assert.ok((await counterValue(page, 'conn')) > 0, 'the socket count is read');
+  assert.equal(await counterValue(page, 'webReqs'), 0);
+  assert.equal(await page.getByTestId('dash-error').count(), 0);
+  assert.match(await page.getByTestId('dash-card-cpu').innerText(), /\d+\.\d%/);
+  assert.match(await page.getByTestId('dash-card-memory').innerText(), /\(\d+%\)/);
+  await shot(page, 'dashboard-connected');
+
+  // The 5 s timer refreshes again; the refresh button too.
+  const statusCalls = () => sent.filter((request) => request.cmd === 'get_server_status').length;
+  const before = statusCalls();
+  await waitUntil(async () => statusCalls(), (count) => count > before, 'a timer refresh');
+  const activityCommands = sent.filter((request) => request.cmd === 'exec_command' && request.args.command.startsWith('echo $(who | wc -l)'));
+  assert.ok(activityCommands.length >= 1);
+  assert.ok(activityCommands.every((request) => request.args.serverId === 'dash1'));
+  await page.getByTestId('dash-refresh').click();
+  await waitUntil(() => page.getByTestId('dash-refresh').isEnabled(), Boolean, 'the refresh button to be enabled again');
+
+  await serverEntry(page, 'dash1').click({ button: 'right' });
+  await page.getByRole('menuitem', { name: '연결 해제' }).click();
+  await welcome.waitFor();
+  assert.equal(await page.getByTestId('dashboard').count(), 0);
+});
+
+test('the Services page draws the test host (no systemd), and the placeholder when not connected', needsSshd, async () => {
+  const page = await ui.newPage({ servers: [passwordServer('svc1', { name: 'Services host' })] });
+  await openPage(page, 'services');
+  await page.getByTestId('not-connected').waitFor();
+  assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
+
+  await connect(page, 'svc1');
+  await openPage(page, 'services');
+  await page.getByTestId('services-page').waitFor();
+  assert.equal(await page.locator('.page-title').innerText(), '서비스 관리 (systemd)');
+  assert.equal(await page.getByTestId('services-search').getAttribute('placeholder'), '서비스 검색...');
+  const filters = page.locator('.svc-filters button');
+  assert.deepEqual(await filters.allInnerTexts(), ['전체', '실행 중', '중지', '오류']);
+  assert.equal(await page.getByTestId('services-filter-all').getAttribute('aria-pressed'), 'true');
+
+  // The listing of a host without systemd is empty; a host with it shows rows.
+  await waitUntil(() => page.getByTestId('services-refresh').isEnabled(), Boolean, 'the first load to end');
+  const rows = await page.getByTestId('service-row').count();
+  if (rows === 0) assert.equal(await page.getByTestId('services-empty').innerText(), '서비스가 없습니다');
+  await page.getByTestId('services-filter-failed').click();
+  assert.equal(await page.getByTestId('services-filter-failed').getAttribute('aria-pressed'), 'true');
+  await page.getByTestId('services-search').fill('NO-SUCH-SERVICE');
+  assert.equal(await page.getByTestId('services-empty').innerText(), '서비스가 없습니다');
+  await page.getByTestId('services-search').fill('');
+  await page.getByTestId('services-filter-all').click();
+  await page.mouse.move(0, 0);
+  await page.waitForTimeout(300); // let the filter buttons finish their colour change before the picture
+  await shot(page, 'services');
+});

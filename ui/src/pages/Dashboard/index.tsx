@@ -1,0 +1,65 @@
+// The landing page: a live summary of the active server, or the welcome screen.
+import { RefreshCw } from 'lucide-react';
+import { useActiveServer } from '../../shell/pageContract';
+import { useStore } from '../../store/appStore';
+import { ActivityStrip } from './ActivityStrip';
+import './Dashboard.css';
+import { MetricCards } from './MetricCards';
+import { DisksPanel, ServicesPanel, SystemPanel } from './Panels';
+import { useDashboardData } from './useDashboardData';
+import { Welcome } from './Welcome';
+
+export default function Dashboard() {
+  const { serverId, server, connected } = useActiveServer();
+  const hasServers = useStore((state) => state.servers.length > 0);
+  const status = useStore((state) => (serverId ? state.serverStatuses[serverId] : undefined));
+  const { data, loading, refresh } = useDashboardData(serverId, connected);
+
+  if (!serverId || !connected) {
+    return (
+      <div className="page dash-page">
+        <Welcome hasServers={hasServers} onAddServer={() => useStore.getState().setCurrentPage('add-server')} />
+      </div>
+    );
+  }
+
+  return (
+    <div className="page dash-page" data-testid="dashboard">
+      <header className="page-header dash-header">
+        <h1 className="page-title">대시보드</h1>
+        {server && (
+          <span className="page-subtitle dash-server ellipsis">
+            {server.name} · {server.host}
+          </span>
+        )}
+        {data.error !== null && (
+          <span className="dash-error" title={data.error} data-testid="dash-error">
+            오류
+          </span>
+        )}
+        <span className="dash-spacer" />
+        <span className="dash-live">
+          <span className="dot pulse" /> LIVE
+        </span>
+        <button
+          type="button"
+          className="btn btn-icon btn-ghost"
+          title="새로고침"
+          aria-label="새로고침"
+          onClick={refresh}
+          disabled={loading}
+          data-testid="dash-refresh"
+        >
+          <RefreshCw size={15} className={loading ? 'spin' : undefined} />
+        </button>
+      </header>
+      <MetricCards status={status} />
+      <ActivityStrip activity={data.activity} />
+      <div className="dash-panels">
+        <SystemPanel status={status} />
+        <ServicesPanel services={data.services} loading={loading} />
+        <DisksPanel disks={data.disks} loading={loading} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,19 @@
+// The two commands the Services page runs as root. The service name comes
+// from the server, so it enters only as one single-quoted word; "--" keeps a
+// name that begins with a dash from being read as an option.
+import { shellQuote } from '../../shell/pageContract';
+
+export type ServiceAction = 'start' | 'stop' | 'restart';
+
+export const OK_MARKER = 'KOVRANE_OK';
+export const FAIL_MARKER = 'KOVRANE_FAIL';
+
+/** systemctl with its complaints in the output, then a marker telling how it ended. */
+export function serviceActionCommand(action: ServiceAction, name: string): string {
+  return `systemctl ${action} -- ${shellQuote(name)} 2>&1 && echo ${OK_MARKER} || echo ${FAIL_MARKER}`;
+}
+
+/** Prints lines such as ActiveState=active and Type=oneshot. */
+export function serviceStateCommand(name: string): string {
+  return `systemctl show -p Type -p ActiveState --no-pager -- ${shellQuote(name)} 2>/dev/null`;
+}

@@ -1,0 +1,95 @@
+// Systemd services of the active server: search, filter, start, stop, restart.
+import { RefreshCw, Search, Server } from 'lucide-react';
+import { useState } from 'react';
+import { NotConnected, useActiveServer } from '../../shell/pageContract';
+import { STATE_FILTERS, filterServices, type StateFilter } from './filter';
+import type { ServiceNotice } from './notice';
+import { ServiceTable } from './ServiceTable';
+import './ServicesPage.css';
+import { busyKey, useServices } from './useServices';
+
+function NoticeBanner({ notice }: { notice: ServiceNotice }) {
+  const [kind, prefix] = notice.info ? ['info', 'ⓘ '] : notice.success ? ['success', '✓ '] : ['error', '✕ '];
+  return (
+    <div className={`notice notice-${kind} svc-notice`} role="status" data-testid="services-notice">
+      {prefix}
+      {notice.text}
+    </div>
+  );
+}
+
+export default function ServicesPage() {
+  const { serverId, connected } = useActiveServer();
+  const { services, loading, notice, busy, reload, act } = useServices(serverId, connected);
+  const [search, setSearch] = useState('');
+  const [filter, setFilter] = useState<StateFilter>('all');
+
+  if (!serverId || !connected) return <NotConnected icon={<Server size={36} strokeWidth={1.5} />} />;
+
+  const shownServices = filterServices(services, search, filter);
+
+  return (
+    <div className="page svc-page" data-testid="services-page">
+      <header className="page-header">
+        <h1 className="page-title">서비스 관리 (systemd)</h1>
+        <span className="svc-spacer" />
+        <button
+          type="button"
+          className="btn btn-icon btn-ghost"
+          title="새로고침"
+          aria-label="새로고침"
+          onClick={reload}
+          disabled={loading}
+          data-testid="services-refresh"
+        >
+          <RefreshCw size={15} className={loading ? 'spin' : undefined} />
+        </button>
+      </header>
+
+      {notice && <NoticeBanner notice={notice} />}
+
+      <div className="svc-toolbar">
+        <label className="svc-search">
+          <Search size={14} />
+          <input
+            className="input"
+            type="search"
+            placeholder="서비스 검색..."
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            data-testid="services-search"
+          />
+        </label>
+        <div className="svc-filters" role="group">
+          {STATE_FILTERS.map((entry) => (
+            <button
+              key={entry.id}
+              type="button"
+              className={`btn btn-sm svc-filter${filter === entry.id ? ' active' : ''}`}
+              aria-pressed={filter === entry.id}
+              onClick={() => setFilter(entry.id)}
+              data-testid={`services-filter-${entry.id}`}
+            >
+              {entry.label}
+            </button>
+          ))}
+        </div>
+      </div>
+
+      <div className="card svc-card">
+        {shownServices.length === 0 ? (
+          <div className="svc-empty">
+            <Server size={28} strokeWidth={1.5} />
+            <span data-testid="services-empty">서비스가 없습니다</span>
+          </div>
+        ) : (
+          <ServiceTable
+            services={shownServices}
+            runningAction={(name) => busy.get(busyKey(serverId, name))}
+            onAction={act}
+          />
+        )}
+      </div>
+    </div>
+  );
+}
