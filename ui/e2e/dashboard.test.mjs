@@ -5,36 +5,18 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
-import { after, before, test } from 'node:test';
-import { connect, openPage, passwordServer, serverEntry, shot, sshd, startUi, watchRequests } from './support.mjs';
+import { test } from 'node:test';
+import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, sshd, uiForTests, waitUntil, watchRequests } from './support.mjs';
 
-let ui;
-before(async () => {
-  ui = await startUi();
-});
-after(async () => {
-  await ui?.stop();
-  assert.deepEqual(ui?.problems ?? [], []);
-});
+const ui = uiForTests();
 
-const needsSshd = { skip: sshd === null ? 'needs KOVRANE_TEST_SSHD_ENV' : false, timeout: 120_000 };
-
-async function waitUntil(read, predicate, what) {
-  let value;
-  for (let i = 0; i < 150; i++) {
-    value = await read();
-    if (predicate(value)) return value;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`${what} never came: last ${JSON.stringify(value)}`);
-}
 
 const counterValue = (page, key) =>
   page.getByTestId(`dash-counter-${key}`).getByTestId('dash-counter-value').innerText().then((text) => Number(text.replace(/,/g, '')));
 
-test('welcome, live summary of the test host, and back to welcome after 연결 해제', needsSshd, async () => {
+test('welcome, live summary of the test host, and back to welcome after 연결 해제', needsSshd(), async () => {
   let sent = [];
-  const page = await ui.newPage({
+  const page = await ui().newPage({
     servers: [passwordServer('dash1', { name: 'Test host' })],
     beforeLoad: (p) => (sent = watchRequests(p)),
   });
@@ -103,8 +85,8 @@ test('welcome, live summary of the test host, and back to welcome after 연결 �
   assert.equal(await page.getByTestId('dashboard').count(), 0);
 });
 
-test('the Services page draws the test host (no systemd), and the placeholder when not connected', needsSshd, async () => {
-  const page = await ui.newPage({ servers: [passwordServer('svc1', { name: 'Services host' })] });
+test('the Services page draws the test host (no systemd), and the placeholder when not connected', needsSshd(), async () => {
+  const page = await ui().newPage({ servers: [passwordServer('svc1', { name: 'Services host' })] });
   await openPage(page, 'services');
   await page.getByTestId('not-connected').waitFor();
   assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');

@@ -4,19 +4,11 @@
 // server.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from 'node:test';
-import { passwordServer, serverEntry, shot, sshd, startUi } from './support.mjs';
+import { test } from 'node:test';
+import { needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests } from './support.mjs';
 
-let ui;
-before(async () => {
-  ui = await startUi();
-});
-after(async () => {
-  await ui?.stop();
-  assert.deepEqual(ui?.problems ?? [], []);
-});
+const ui = uiForTests();
 
-const needsSshd = { skip: sshd === null ? 'needs KOVRANE_TEST_SSHD_ENV' : false, timeout: 90_000 };
 
 /** Records the command names the page sends to the core from now on (the page reloads to open a fresh socket). */
 async function recordCommands(page) {
@@ -79,9 +71,9 @@ async function fillLogin(page, { name, password }) {
   await field(page, '비밀번호').fill(password);
 }
 
-test('registers a server through the form after a successful connection test', needsSshd, async () => {
+test('registers a server through the form after a successful connection test', needsSshd(90_000), async () => {
   // Tall enough to show the whole form in the screenshots.
-  const page = await ui.newPage({ servers: [], settings: WIDE, viewport: { width: 1400, height: 1250 } });
+  const page = await ui().newPage({ servers: [], settings: WIDE, viewport: { width: 1400, height: 1250 } });
   const sent = await recordCommands(page);
   await openNewServerForm(page);
   await shot(page, 'editor-new-empty');
@@ -136,8 +128,8 @@ test('registers a server through the form after a successful connection test', n
   );
 });
 
-test('a wrong password shows the core error in the red banner and saves nothing', needsSshd, async () => {
-  const page = await ui.newPage({ servers: [], settings: WIDE });
+test('a wrong password shows the core error in the red banner and saves nothing', needsSshd(90_000), async () => {
+  const page = await ui().newPage({ servers: [], settings: WIDE });
   await openNewServerForm(page);
   await fillLogin(page, { name: 'Wrong', password: 'not the password' });
   await page.getByRole('button', { name: '연결 테스트' }).click();
@@ -151,7 +143,7 @@ test('a wrong password shows the core error in the red banner and saves nothing'
 });
 
 test('an empty name is refused with its message and nothing is sent', { timeout: 60_000 }, async () => {
-  const page = await ui.newPage({ servers: [], settings: { ...WIDE, theme: 'light' }, viewport: { width: 1400, height: 1100 } });
+  const page = await ui().newPage({ servers: [], settings: { ...WIDE, theme: 'light' }, viewport: { width: 1400, height: 1100 } });
   const sent = await recordCommands(page);
   await openNewServerForm(page);
   await field(page, '호스트 / IP').fill('192.0.2.10');
@@ -187,7 +179,7 @@ test('editing shows the chosen server and changes only that server', { timeout: 
     tags: ['db', 'prod'], color: '#ef4444', default_path: '/srv', timeout: 12, keepalive: 25,
     db_user: 'admin', db_password: 'db pw', db_use_socket: false,
   };
-  const page = await ui.newPage({ servers: [alpha, beta], settings: WIDE, viewport: { width: 1400, height: 1500 } });
+  const page = await ui().newPage({ servers: [alpha, beta], settings: WIDE, viewport: { width: 1400, height: 1500 } });
 
   async function editFromMenu(id) {
     await serverEntry(page, id).click({ button: 'right' });

@@ -4,19 +4,11 @@
 // and the sidebar's two forms.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { after, before, test } from 'node:test';
-import { answerDialogs, connect, passwordServer, serverEntry, shot, sshd, startUi, watchRequests } from './support.mjs';
+import { test } from 'node:test';
+import { answerDialogs, connect, needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests, watchRequests } from './support.mjs';
 
-let ui;
-before(async () => {
-  ui = await startUi();
-});
-after(async () => {
-  await ui?.stop();
-  assert.deepEqual(ui?.problems ?? [], []);
-});
+const ui = uiForTests();
 
-const needsSshd = { skip: sshd === null ? 'needs KOVRANE_TEST_SSHD_ENV' : false, timeout: 90_000 };
 
 function keyringHas(reference) {
   const lookup = spawnSync('secret-tool', ['lookup', 'service', 'com.zelvar.velstrom', 'reference', reference]);
@@ -36,9 +28,9 @@ async function waitForStored(page, predicate) {
   throw new Error(`storage never matched: ${await storedData(page)}`);
 }
 
-test('connects from the sidebar, keeps the password out of storage and disconnects from the menu', needsSshd, async () => {
+test('connects from the sidebar, keeps the password out of storage and disconnects from the menu', needsSshd(90_000), async () => {
   const record = passwordServer('srv1', { name: 'Primary web' });
-  const page = await ui.newPage({ servers: [record] });
+  const page = await ui().newPage({ servers: [record] });
   const dialogs = answerDialogs(page);
 
   // The clear password of the seeded record moves to the keyring at start.
@@ -66,9 +58,9 @@ test('connects from the sidebar, keeps the password out of storage and disconnec
   assert.deepEqual(dialogs, []);
 });
 
-test('a second click while a connect is pending sends no second request', needsSshd, async () => {
+test('a second click while a connect is pending sends no second request', needsSshd(90_000), async () => {
   let sent = [];
-  const page = await ui.newPage({
+  const page = await ui().newPage({
     servers: [passwordServer('twice', { name: 'Clicked twice' })],
     beforeLoad: (p) => (sent = watchRequests(p)),
   });
@@ -82,9 +74,9 @@ test('a second click while a connect is pending sends no second request', needsS
   assert.equal(sent.filter((request) => request.cmd === 'get_server_status').length >= 1, true);
 });
 
-test('a failed connect reports the core error and leaves the server active but not connected', needsSshd, async () => {
+test('a failed connect reports the core error and leaves the server active but not connected', needsSshd(90_000), async () => {
   const record = passwordServer('bad', { name: 'Wrong password', auth_method: { type: 'Password', password: 'not the password' } });
-  const page = await ui.newPage({ servers: [record] });
+  const page = await ui().newPage({ servers: [record] });
   const dialogs = answerDialogs(page);
   await serverEntry(page, 'bad').click();
   for (let i = 0; i < 100 && dialogs.length === 0; i++) await page.waitForTimeout(100);
@@ -94,8 +86,8 @@ test('a failed connect reports the core error and leaves the server active but n
   assert.match(await serverEntry(page, 'bad').getAttribute('class'), /active/);
 });
 
-test('deleting asks first: Cancel keeps the server, OK removes it and its keyring entry', needsSshd, async () => {
-  const page = await ui.newPage({ servers: [passwordServer('keep', { name: 'Keep me' }), passwordServer('gone', { name: 'Remove me' })] });
+test('deleting asks first: Cancel keeps the server, OK removes it and its keyring entry', needsSshd(90_000), async () => {
+  const page = await ui().newPage({ servers: [passwordServer('keep', { name: 'Keep me' }), passwordServer('gone', { name: 'Remove me' })] });
   await waitForStored(page, (text) => text.includes('kovrane-credential:gone/password'));
   let answer = false;
   const dialogs = answerDialogs(page, () => answer);
@@ -118,7 +110,7 @@ test('deleting asks first: Cancel keeps the server, OK removes it and its keyrin
 });
 
 test('the sidebar collapses below 72 pixels and its width survives a reload', async () => {
-  const page = await ui.newPage({ settings: { sidebarWidth: 200, language: 'ko' } });
+  const page = await ui().newPage({ settings: { sidebarWidth: 200, language: 'ko' } });
   const sidebar = page.getByTestId('sidebar');
   const caption = page.locator('.sidebar-caption');
   assert.equal(await caption.innerText(), '서버');
@@ -156,7 +148,7 @@ test('the sidebar collapses below 72 pixels and its width survives a reload', as
 });
 
 test('a light theme restyles the shell', async () => {
-  const page = await ui.newPage({ settings: { theme: 'light', sidebarWidth: 220 } });
+  const page = await ui().newPage({ settings: { theme: 'light', sidebarWidth: 220 } });
   assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'light');
   const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
   assert.equal(background, 'rgb(238, 241, 245)');

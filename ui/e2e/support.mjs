@@ -6,6 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:f
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { startRelay } from '../relay/startRelay.mjs';
 
@@ -120,6 +121,39 @@ export async function startUi() {
   }
 
   return { relay, browser, newPage, stop, problems };
+}
+
+/**
+ * The UI for the tests of one file: started before them, stopped after them;
+ * a page error or a refused policy anywhere in the file fails it at the end.
+ * Returns a getter, since the UI exists only once the tests run.
+ */
+export function uiForTests() {
+  let ui;
+  before(async () => {
+    ui = await startUi();
+  });
+  after(async () => {
+    await ui?.stop();
+    assert.deepEqual(ui?.problems ?? [], []);
+  });
+  return () => ui;
+}
+
+/** Test options for a test that needs the test sshd. */
+export function needsSshd(timeout = 120_000) {
+  return { skip: sshd === null ? 'needs KOVRANE_TEST_SSHD_ENV' : false, timeout };
+}
+
+/** Reads until the predicate holds (every 100 ms); fails with what never came. */
+export async function waitUntil(read, predicate, what, tries = 150) {
+  let value;
+  for (let i = 0; i < tries; i++) {
+    value = await read();
+    if (predicate(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`${what} never came: last ${JSON.stringify(value)}`);
 }
 
 /** Records every request the page sends to the core: `[{ id, cmd, args }]`. */

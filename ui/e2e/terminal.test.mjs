@@ -3,19 +3,11 @@
 // snippets in run mode, a fresh tab after closing the last one, the red
 // failure and disconnect lines, and sessions closed with their tabs.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { connect, openPage, passwordServer, serverEntry, shot, sshd, startUi, watchRequests } from './support.mjs';
+import { test } from 'node:test';
+import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, sshd, uiForTests, watchRequests } from './support.mjs';
 
-let ui;
-before(async () => {
-  ui = await startUi();
-});
-after(async () => {
-  await ui?.stop();
-  assert.deepEqual(ui?.problems ?? [], []);
-});
+const ui = uiForTests();
 
-const needsSshd = { skip: sshd === null ? 'needs KOVRANE_TEST_SSHD_ENV' : false, timeout: 120_000 };
 
 // With WebGL the widget draws its rows into a canvas. Without it, the widget
 // falls back to its DOM renderer, whose rows the test can read as text.
@@ -34,7 +26,7 @@ function withoutWebgl(page) {
  */
 async function openUi({ webgl = false, ...options }) {
   const traffic = { sent: [], output: [] };
-  const page = await ui.newPage({
+  const page = await ui().newPage({
     ...options,
     beforeLoad: async (fresh) => {
       if (!webgl) await withoutWebgl(fresh);
@@ -97,7 +89,7 @@ async function openTerminal(page, serverId) {
 
 const base64Text = (data) => Buffer.from(data, 'base64').toString('utf8');
 
-test('a tab opens by itself, Korean text goes both ways, and the tab survives a page change', needsSshd, async () => {
+test('a tab opens by itself, Korean text goes both ways, and the tab survives a page change', needsSshd(), async () => {
   const { page, traffic } = await openUi({ servers: [passwordServer('t1', { name: 'Terminal host' })] });
   const { sent } = traffic;
   await openTerminal(page, 't1');
@@ -140,7 +132,7 @@ test('a tab opens by itself, Korean text goes both ways, and the tab survives a 
   assert.equal(sent.filter((message) => message.cmd === 'pty_open').length, 1);
 });
 
-test('snippets run in run mode, and closing the only tab opens a fresh one', needsSshd, async () => {
+test('snippets run in run mode, and closing the only tab opens a fresh one', needsSshd(), async () => {
   const { page, traffic } = await openUi({ servers: [passwordServer('t2', { name: 'Snippet host' })] });
   const { sent } = traffic;
   await openTerminal(page, 't2');
@@ -209,7 +201,7 @@ test('snippets run in run mode, and closing the only tab opens a fresh one', nee
   assert.equal(await page.locator('[data-testid="terminal-tab"][aria-selected="true"]').getAttribute('data-session-id'), ids[2]);
 });
 
-test('the empty state, the menus, the settings and a red line for a failed open', needsSshd, async () => {
+test('the empty state, the menus, the settings and a red line for a failed open', needsSshd(), async () => {
   const good = passwordServer('t3', { name: 'Good host' });
   const { page } = await openUi({
     servers: [good],
@@ -288,7 +280,7 @@ test('the empty state, the menus, the settings and a red line for a failed open'
   await shot(page, 'terminal-failed');
 });
 
-test('a write to a session whose shell has ended marks the tab disconnected', needsSshd, async () => {
+test('a write to a session whose shell has ended marks the tab disconnected', needsSshd(), async () => {
   const { page } = await openUi({ servers: [passwordServer('t4', { name: 'Exit host' })] });
   await openTerminal(page, 't4');
   await typeLine(page, 'exit');
@@ -305,7 +297,7 @@ test('a write to a session whose shell has ended marks the tab disconnected', ne
   await shot(page, 'terminal-disconnected');
 });
 
-test('with WebGL the widget draws on canvases, and every session closes when the page goes away', needsSshd, async () => {
+test('with WebGL the widget draws on canvases, and every session closes when the page goes away', needsSshd(), async () => {
   const { page, traffic, received } = await openUi({ webgl: true, servers: [passwordServer('t5', { name: 'WebGL host' })] });
   const { sent } = traffic;
   await connect(page, 't5');
