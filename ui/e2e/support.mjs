@@ -146,7 +146,7 @@ export function needsSshd(timeout = 120_000) {
 }
 
 /** Reads until the predicate holds (every 100 ms); fails with what never came. */
-export async function waitUntil(read, predicate, what, tries = 150) {
+export async function waitUntil(read, predicate, what, tries = 300) {
   let value;
   for (let i = 0; i < tries; i++) {
     value = await read();

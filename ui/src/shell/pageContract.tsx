@@ -8,6 +8,7 @@ export { shellQuote, escapeSingleQuotes } from '../lib/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/format';
 export { singleFlight } from '../lib/singleFlight';
 export { alert, confirm } from '../bridge/dialogs';
+export { PulseDot } from './PulseDot';
 
 export interface ActiveServer {
   serverId: string | null;

@@ -1,6 +1,6 @@
 // The landing page: a live summary of the active server, or the welcome screen.
 import { RefreshCw } from 'lucide-react';
-import { useActiveServer } from '../../shell/pageContract';
+import { PulseDot, useActiveServer } from '../../shell/pageContract';
 import { useStore } from '../../store/appStore';
 import { ActivityStrip } from './ActivityStrip';
 import './Dashboard.css';
@@ -39,7 +39,7 @@ export default function Dashboard() {
         )}
         <span className="dash-spacer" />
         <span className="dash-live">
-          <span className="dot pulse" /> LIVE
+          <PulseDot /> LIVE
         </span>
         <button
           type="button"

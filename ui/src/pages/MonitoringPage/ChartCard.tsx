@@ -1,0 +1,141 @@
+// One small time-series chart: title and current value above, an area or
+// line drawing of the history below, and the hovered point's value. The
+// uPlot instance is made once and fed new data with setData on every sample.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import uPlot from 'uplot';
+import 'uplot/dist/uPlot.min.css';
+import { hoverValue } from './figures';
+import type { ChartPoint } from './samples';
+
+export interface ChartSeries {
+  color: string;
+  /** Area under the line (true) or the line alone. */
+  filled: boolean;
+  /** Shown before the hovered value when a chart has more than one series. */
+  mark?: string;
+}
+
+interface ChartCardProps {
+  title: string;
+  current: string;
+  unit: string;
+  points: ChartPoint[];
+  series: ChartSeries[];
+  range: (values: number[]) => [number, number];
+}
+
+const PLOT_HEIGHT = 64;
+
+function alignedData(points: ChartPoint[], seriesCount: number): uPlot.AlignedData {
+  const xs = points.map((_, index) => index);
+  const ys = Array.from({ length: seriesCount }, (_, s) => points.map((point) => point.values[s] ?? 0));
+  return [xs, ...ys];
+}
+
+function fadingFill(color: string): uPlot.Series.Fill {
+  return (u) => {
+    const gradient = u.ctx.createLinearGradient(0, u.bbox.top, 0, u.bbox.top + u.bbox.height);
+    gradient.addColorStop(0, `${color}55`);
+    gradient.addColorStop(1, `${color}05`);
+    return gradient;
+  };
+}
+
+function chartOptions(
+  width: number,
+  series: ChartSeries[],
+  range: (values: number[]) => [number, number],
+  onHover: (u: uPlot) => void,
+): uPlot.Options {
+  return {
+    width,
+    height: PLOT_HEIGHT,
+    // Room at the bottom for the stroke of an all-zero line.
+    padding: [4, 0, 2, 0],
+    legend: { show: false },
+    axes: [{ show: false }, { show: false }],
+    scales: {
+      x: { time: false, range: (_u, _min, max) => [0, Math.max(1, max ?? 0)] },
+      y: { range: (u) => range((u.data.slice(1) as number[][]).flat()) },
+    },
+    cursor: { x: true, y: false, points: { show: false }, drag: { x: false, y: false } },
+    series: [
+      {},
+      ...series.map((entry) => ({
+        stroke: entry.color,
+        width: 1.5,
+        fill: entry.filled ? fadingFill(entry.color) : undefined,
+        points: { show: false },
+      })),
+    ],
+    hooks: { setCursor: [onHover] },
+  };
+}
+
+export default function ChartCard({ title, current, unit, points, series, range }: ChartCardProps) {
+  const holder = useRef<HTMLDivElement>(null);
+  const plot = useRef<uPlot | null>(null);
+  const [hover, setHover] = useState<{ index: number; left: number } | null>(null);
+  const data = useMemo(() => alignedData(points, series.length), [points, series.length]);
+  const latestData = useRef(data);
+  latestData.current = data;
+
+  // Made once; the series and range of a chart never change while it is shown.
+  useEffect(() => {
+    const element = holder.current;
+    if (!element) return;
+    const onHover = (u: uPlot) => {
+      const index = u.cursor.idx;
+      const left = u.cursor.left ?? -1;
+      setHover(index === null || index === undefined || left < 0 ? null : { index, left });
+    };
+    const chart = new uPlot(chartOptions(element.clientWidth, series, range, onHover), latestData.current, element);
+    plot.current = chart;
+    const resize = new ResizeObserver(() => {
+      if (element.clientWidth > 0) chart.setSize({ width: element.clientWidth, height: PLOT_HEIGHT });
+    });
+    resize.observe(element);
+    return () => {
+      resize.disconnect();
+      chart.destroy();
+      plot.current = null;
+    };
+  }, []);
+
+  useEffect(() => {
+    plot.current?.setData(data);
+  }, [data]);
+
+  const hovered = hover !== null ? points[hover.index] : undefined;
+  const holderWidth = holder.current?.clientWidth ?? 0;
+
+  return (
+    <div className="card mon-chart" data-testid="mon-chart">
+      <div className="mon-chart-head">
+        <span className="mon-chart-title">{title}</span>
+        <span className="mon-chart-current mono" style={{ color: series[0].color }}>
+          {current}
+        </span>
+      </div>
+      <div className="mon-chart-plot" ref={holder}>
+        {hovered && hover && (
+          <div
+            className="mon-chart-tip"
+            style={{ left: Math.min(Math.max(hover.left, 0), Math.max(0, holderWidth - 4)) }}
+            data-flip={hover.left > holderWidth / 2 ? 'left' : 'right'}
+          >
+            <div className="mon-chart-tip-title">
+              {title} <span className="mon-chart-tip-time">{hovered.time}</span>
+            </div>
+            {series.map((entry, index) => (
+              <div key={index} className="mon-chart-tip-value mono" style={{ color: entry.color }}>
+                {entry.mark ? `${entry.mark} ` : ''}
+                {hoverValue(hovered.values[index], unit)}
+              </div>
+            ))}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,65 @@
+// The busiest processes, by CPU or memory share, each with a kill button.
+import { Cpu, Loader2, X } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { cpuTone, memTone, topProcesses, type SortKey } from './processes';
+import { percentText } from './figures';
+import type { ProcessInfo } from '../../lib/records';
+
+interface ProcessPanelProps {
+  processes: ProcessInfo[];
+  killingPid: number | null;
+  onKill: (pid: number) => void;
+}
+
+export default function ProcessPanel({ processes, killingPid, onKill }: ProcessPanelProps) {
+  const [sortKey, setSortKey] = useState<SortKey>('cpu');
+  const rows = useMemo(() => topProcesses(processes, sortKey), [processes, sortKey]);
+
+  return (
+    <section className="card mon-panel mon-panel-processes" data-testid="mon-processes">
+      <div className="card-title mon-panel-title">
+        <Cpu size={14} />
+        <span> 프로세스 TOP</span>
+        <span className="mon-sort">
+          {(['cpu', 'mem'] as const).map((key) => (
+            <button
+              key={key}
+              type="button"
+              className={`mon-sort-btn${sortKey === key ? ' active' : ''}`}
+              aria-pressed={sortKey === key}
+              onClick={() => setSortKey(key)}
+            >
+              {key === 'cpu' ? 'CPU' : 'MEM'}
+            </button>
+          ))}
+        </span>
+      </div>
+      <div className="mon-rows">
+        {rows.map((process) => {
+          const cpu = process.cpu ?? 0;
+          const mem = process.mem ?? 0;
+          const killing = killingPid === process.pid;
+          return (
+            <div className="mon-process" key={process.pid} data-testid="mon-process" data-pid={process.pid}>
+              <span className="mon-process-pid mono">{process.pid}</span>
+              <span className={`mon-process-share mono mon-tone-${cpuTone(cpu)}`}>{percentText(cpu)}</span>
+              <span className={`mon-process-share mono mon-tone-${memTone(mem)}`}>{percentText(mem)}</span>
+              <span className="mon-process-command mono ellipsis" title={process.command}>
+                {process.command}
+              </span>
+              <button
+                type="button"
+                className="mon-kill"
+                data-testid="mon-kill"
+                disabled={killing}
+                onClick={() => onKill(process.pid)}
+              >
+                {killing ? <Loader2 size={12} className="spin" /> : <X size={12} />}
+              </button>
+            </div>
+          );
+        })}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,84 @@
+// Live view of the active server: charts, stat cards, process, port, service,
+// user, container and web-request panels, polled while the page is shown.
+import { Activity } from 'lucide-react';
+import { NotConnected, PulseDot, useActiveServer } from '../../shell/pageContract';
+import { useStore } from '../../store/appStore';
+import ChartCard, { type ChartSeries } from './ChartCard';
+import { footerLeft, footerRight, loadText, networkText, percentText } from './figures';
+import { DockerPanel, PortsPanel, ServicesPanel, UsersPanel } from './InfoPanels';
+import ProcessPanel from './ProcessPanel';
+import { autoRange, percentRange } from './samples';
+import StatCards from './StatCards';
+import { useMonitoring } from './useMonitoring';
+import WebPanel from './WebPanel';
+import './MonitoringPage.css';
+
+const CPU_SERIES: ChartSeries[] = [{ color: '#6366f1', filled: true }];
+const MEMORY_SERIES: ChartSeries[] = [{ color: '#22c55e', filled: true }];
+const LOAD_SERIES: ChartSeries[] = [{ color: '#eab308', filled: false }];
+const NETWORK_SERIES: ChartSeries[] = [
+  { color: '#3b82f6', filled: true, mark: '↓' },
+  { color: '#ef4444', filled: false, mark: '↑' },
+];
+
+export default function MonitoringPage() {
+  const { serverId, connected } = useActiveServer();
+  // A fresh page state per server: its histories and counter reading belong to that server only.
+  return <MonitoringView key={serverId ?? ''} serverId={serverId} connected={connected} />;
+}
+
+function MonitoringView({ serverId, connected }: { serverId: string | null; connected: boolean }) {
+  const monitoring = useMonitoring(serverId, connected);
+  const status = useStore((state) => (serverId ? state.serverStatuses[serverId] : undefined));
+
+  if (!connected) return <NotConnected icon={<Activity size={36} strokeWidth={1.5} />} />;
+
+  const { sample, histories, processes, ports, detail, killingPid, kill } = monitoring;
+  return (
+    <div className="page mon-page scroll-thin" data-testid="monitoring-page">
+      <div className="mon-charts">
+        <ChartCard title="CPU" unit="%" current={percentText(sample.cpu)} points={histories.cpu} series={CPU_SERIES} range={percentRange} />
+        <ChartCard
+          title="메모리"
+          unit="%"
+          current={percentText(sample.memoryPercent)}
+          points={histories.memory}
+          series={MEMORY_SERIES}
+          range={percentRange}
+        />
+        <ChartCard title="로드" unit="" current={loadText(sample.load[0])} points={histories.load} series={LOAD_SERIES} range={autoRange} />
+        <ChartCard
+          title="네트워크"
+          unit=" B"
+          current={networkText(sample.rxDelta, sample.txDelta)}
+          points={histories.network}
+          series={NETWORK_SERIES}
+          range={autoRange}
+        />
+      </div>
+
+      <StatCards sample={sample} detail={detail} processCount={processes.length} portCount={ports.length} />
+
+      <div className="mon-panels">
+        <ProcessPanel processes={processes} killingPid={killingPid} onKill={(pid) => void kill(pid)} />
+        <div className="mon-column">
+          <UsersPanel users={detail.users} />
+          <ServicesPanel services={detail.services} />
+          {detail.docker && <DockerPanel containers={detail.containers} />}
+        </div>
+        <div className="mon-column">
+          <PortsPanel ports={ports} />
+          <WebPanel requests={detail.webRequests} />
+        </div>
+      </div>
+
+      <footer className="mon-footer" data-testid="mon-footer">
+        <span className="mon-footer-left">
+          <PulseDot style={{ background: 'var(--green)' }} />
+          <span data-testid="mon-footer-points">{footerLeft(status, histories.cpu.length)}</span>
+        </span>
+        <span className="mon-footer-right ellipsis">{footerRight(status)}</span>
+      </footer>
+    </div>
+  );
+}
