@@ -24,6 +24,12 @@ export function useActiveServer(): ActiveServer {
   return { serverId, server, connected };
 }
 
+/** For answers that arrive later: is this server still the active, connected one? */
+export function isActiveAndConnected(serverId: string): boolean {
+  const state = useStore.getState();
+  return state.activeServerId === serverId && state.connectedServers.has(serverId);
+}
+
 /** The centred "서버에 연결하세요" shown by pages that need a connection. */
 export function NotConnected({ icon }: { icon?: React.ReactNode }) {
   return (

@@ -4,7 +4,7 @@
 // the active, connected one, so a late answer never lands on another server.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke } from '../../bridge/transport';
-import { errorText, run } from '../../shell/pageContract';
+import { errorText, isActiveAndConnected, run } from '../../shell/pageContract';
 import { useStore } from '../../store/appStore';
 import type { ServerStatus } from '../../store/types';
 import { NO_ACTIVITY, parseActivity, type ActivityCounters } from './activity';
@@ -25,11 +25,6 @@ export interface DashboardData {
 
 function emptyData(serverId: string | null): DashboardData {
   return { serverId, services: [], disks: [], activity: NO_ACTIVITY, error: null };
-}
-
-function isActiveAndConnected(serverId: string): boolean {
-  const state = useStore.getState();
-  return state.activeServerId === serverId && state.connectedServers.has(serverId);
 }
 
 export interface DashboardLive {

@@ -2,8 +2,7 @@
 // page is shown and its server is still the active, connected one.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../bridge/transport';
-import { errorText, run } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { errorText, isActiveAndConnected, run } from '../../shell/pageContract';
 import { serviceActionCommand, serviceStateCommand, type ServiceAction } from './commands';
 import type { ServiceInfo } from '../../lib/records';
 import {
@@ -19,11 +18,6 @@ import {
 /** The key of a running action in `busy`: the same name on two servers is two services. */
 export function busyKey(serverId: string, name: string): string {
   return `${serverId}\u0000${name}`;
-}
-
-function isActiveAndConnected(serverId: string): boolean {
-  const state = useStore.getState();
-  return state.activeServerId === serverId && state.connectedServers.has(serverId);
 }
 
 export interface ServicesState {
