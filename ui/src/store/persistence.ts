@@ -41,7 +41,7 @@ export function readStorage(key: string): string | null {
   }
 }
 
-/** A failed write (storage full or unavailable) is dropped; the next change tries again. */
+/** A failed write (storage full or unavailable) is dropped: it costs the saved value, never the action. */
 export function writeStorage(key: string, value: string): void {
   try {
     localStorage.setItem(key, value);

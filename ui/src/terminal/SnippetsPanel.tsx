@@ -4,6 +4,7 @@ import { Code2, Plus, Search, Trash2, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { confirm } from '../bridge/dialogs';
 import { useStore } from '../store/appStore';
+import { readStorage, writeStorage } from '../store/persistence';
 import type { Snippet } from '../store/types';
 import { SnippetAddForm } from './SnippetAddForm';
 import { FAVOURITES, filterFromValue, filterValue, selectSnippets, snippetCategories, type SnippetFilter } from './snippetList';
@@ -14,8 +15,6 @@ import {
   favouritesText,
   parseFavourites,
   parseSnippetWidth,
-  readPref,
-  writePref,
 } from './terminalPrefs';
 
 interface Props {
@@ -31,15 +30,15 @@ export function SnippetsPanel({ hidden, runMode, onToggleRunMode, onClose, onSen
   const addSnippet = useStore((state) => state.addSnippet);
   const removeSnippet = useStore((state) => state.removeSnippet);
 
-  const [width, setWidth] = useState(() => parseSnippetWidth(readPref(SNIP_WIDTH_KEY)));
-  const [favourites, setFavourites] = useState(() => parseFavourites(readPref(SNIP_FAV_KEY)));
+  const [width, setWidth] = useState(() => parseSnippetWidth(readStorage(SNIP_WIDTH_KEY)));
+  const [favourites, setFavourites] = useState(() => parseFavourites(readStorage(SNIP_FAV_KEY)));
   const [filter, setFilter] = useState<SnippetFilter>(FAVOURITES);
   const [search, setSearch] = useState('');
   const [formOpen, setFormOpen] = useState(false);
   const drag = useRef<{ startX: number; startWidth: number } | null>(null);
 
   useEffect(() => {
-    writePref(SNIP_WIDTH_KEY, String(width));
+    writeStorage(SNIP_WIDTH_KEY, String(width));
     // Written on every change, and once at start with what was read.
   }, [width]);
 
@@ -69,7 +68,7 @@ export function SnippetsPanel({ hidden, runMode, onToggleRunMode, onClose, onSen
     if (next.has(id)) next.delete(id);
     else next.add(id);
     setFavourites(next);
-    writePref(SNIP_FAV_KEY, favouritesText(next));
+    writeStorage(SNIP_FAV_KEY, favouritesText(next));
   };
 
   const remove = async (snippet: Snippet) => {

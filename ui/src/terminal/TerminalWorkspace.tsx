@@ -6,6 +6,7 @@ import './terminal.css';
 import { SquareTerminal } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useStore } from '../store/appStore';
+import { readStorage, writeStorage } from '../store/persistence';
 import type { Snippet } from '../store/types';
 import { schemeFor } from './colorSchemes';
 import { NewTerminalMenu } from './NewTerminalMenu';
@@ -18,16 +19,14 @@ import {
   TERM_KEY,
   parseSnippetExec,
   parseTermPrefs,
-  readPref,
   termPrefsText,
-  writePref,
   type TermPrefs,
 } from './terminalPrefs';
 import { useTerminalTabs, widgetContainerId } from './useTerminalTabs';
 
 export default function TerminalWorkspace({ visible }: { visible: boolean }) {
-  const [prefs, setPrefs] = useState<TermPrefs>(() => parseTermPrefs(readPref(TERM_KEY)));
-  const [runMode, setRunMode] = useState(() => parseSnippetExec(readPref(SNIP_EXEC_KEY)));
+  const [prefs, setPrefs] = useState<TermPrefs>(() => parseTermPrefs(readStorage(TERM_KEY)));
+  const [runMode, setRunMode] = useState(() => parseSnippetExec(readStorage(SNIP_EXEC_KEY)));
   const [panelVisible, setPanelVisible] = useState(true);
   const [menu, setMenu] = useState<OpenMenu>(null);
   const closeNewMenu = useCallback(() => setMenu((open) => (open === 'new' ? null : open)), []);
@@ -40,12 +39,12 @@ export default function TerminalWorkspace({ visible }: { visible: boolean }) {
 
   const changePrefs = useCallback((next: TermPrefs) => {
     setPrefs(next);
-    writePref(TERM_KEY, termPrefsText(next));
+    writeStorage(TERM_KEY, termPrefsText(next));
   }, []);
 
   const changeRunMode = useCallback((run: boolean) => {
     setRunMode(run);
-    writePref(SNIP_EXEC_KEY, run ? 'true' : 'false');
+    writeStorage(SNIP_EXEC_KEY, run ? 'true' : 'false');
   }, []);
 
   const sendSnippet = useCallback(

@@ -89,20 +89,3 @@ export function parseFavourites(text: string | null): Set<string> {
 export function favouritesText(ids: ReadonlySet<string>): string {
   return JSON.stringify([...ids]);
 }
-
-export function readPref(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-/** Storage that is full or unavailable only costs the preference, never the action. */
-export function writePref(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    // dropped on purpose
-  }
-}
