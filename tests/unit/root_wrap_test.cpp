@@ -64,7 +64,7 @@ TEST(RootWrapTest, SudoPasswordIsTypedOnlyAtItsPrompt) {
         {"prompt split over reads", {"noise\r\n[kovrane-", "sudo-N]", "\r", "\nroot\r\n"}, "pw\n", "noise\r\nroot\r\n"},
         {"refused: second prompt interrupts",
          {"[kovrane-sudo-N]\r\n", "Sorry, try again.\r\n[kovrane-sudo-N]"},
-         "pw\n\x03",
+         "pw\n\x03\x04",
          "Sorry, try again.\r\n"},
         {"prompt text inside output is not a prompt", {"[kovrane-sudo-X]\r\n"}, "", "[kovrane-sudo-X]\r\n"},
     };

@@ -9,7 +9,11 @@ namespace kovrane::ssh {
 
 namespace {
 
-constexpr char kInterrupt[] = "\x03";
+// An interrupt, then an end of input. sudo catches the interrupt only to stop
+// its read; when the interrupt lands after the prompt is written but before
+// the read begins, the read would wait for input forever. The end of input
+// then ends that read, and sudo acts on the interrupt it noted.
+constexpr char kInterrupt[] = "\x03\x04";
 
 // Earliest index from which a marker could still begin in text of this size.
 std::size_t rescan_from(std::size_t size, std::size_t marker_size) {
