@@ -75,6 +75,8 @@ test('shows the placeholder, then the shell, then sends the close-to-tray flag t
   const splash = page.locator('#splash');
   await splash.waitFor({ state: 'visible' });
   assert.equal(await splash.innerText(), 'Kovrane');
+  // The element is on screen before its style sheet has arrived; measure the styled one.
+  await page.waitForFunction(() => [...document.querySelectorAll('link[rel="stylesheet"]')].every((link) => link.sheet));
   const look = await page.evaluate(() => {
     const style = (selector) => getComputedStyle(document.querySelector(selector));
     return {
