@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
-import { needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests } from './support.mjs';
+import { needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests, waitForStored } from './support.mjs';
 
 const ui = uiForTests();
 
@@ -30,13 +30,7 @@ async function recordCommands(page) {
 
 /** Stored server records once storage matches `predicate` (storage is written 500 ms after a change). */
 async function storedServers(page, predicate) {
-  for (let i = 0; i < 100; i++) {
-    const text = await page.evaluate(() => localStorage.getItem('kovrane-data'));
-    const servers = text ? JSON.parse(text).servers : [];
-    if (predicate(servers)) return servers;
-    await page.waitForTimeout(100);
-  }
-  throw new Error('storage never showed the expected servers');
+  return (await waitForStored(page, (data) => predicate(data.servers), 'the expected stored servers')).servers;
 }
 
 /** Button states of the test button, seen by the page itself as they happen. */

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { answerDialogs, openPage, serverEntry, shot, startUi, watchRequests } from './support.mjs';
+import { answerDialogs, openPage, serverEntry, shot, startUi, waitForStored, waitUntil, watchRequests } from './support.mjs';
 
 let ui;
 let scratch;
@@ -43,25 +43,6 @@ function record(id, overrides = {}) {
   };
 }
 
-/** Polls until `check()` holds (about 5 s at most). */
-async function until(page, check, what) {
-  for (let i = 0; i < 100; i++) {
-    if (await check()) return;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`never happened: ${what}`);
-}
-
-async function waitForStored(page, predicate) {
-  await until(
-    page,
-    async () => {
-      const text = await page.evaluate(() => localStorage.getItem('kovrane-data'));
-      return text !== null && predicate(JSON.parse(text));
-    },
-    'the store was saved',
-  );
-}
 
 async function openSettings(page) {
   await openPage(page, 'settings');
@@ -118,7 +99,7 @@ test('the close-to-tray switch updates the setting and tells the core', options,
   assert.equal(await toggle.getAttribute('aria-checked'), 'false');
   await waitForStored(page, (data) => data.settings.closeToTray === false);
   const calls = () => sent.slice(before).filter((request) => request.cmd === 'set_close_to_tray');
-  await until(page, () => calls().length > 0, 'set_close_to_tray sent');
+  await waitUntil(() => calls().length, (sent) => sent > 0, 'set_close_to_tray');
   assert.ok(calls().every((request) => request.args.enabled === false));
 });
 
@@ -214,7 +195,7 @@ test('exports the list without secrets; importing it again adds nothing, a doubl
 async function expectDialog(page, dialogs, action, message) {
   const seen = dialogs.length;
   await action();
-  await until(page, () => dialogs.length > seen, `a message box "${message}"`);
+  await waitUntil(() => dialogs.length, (shown) => shown > seen, `a message box "${message}"`);
   assert.deepEqual(dialogs.slice(seen), [{ type: 'alert', message }]);
 }
 

@@ -5,7 +5,9 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
-import { answerDialogs, connect, needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests, watchRequests } from './support.mjs';
+import {
+  answerDialogs, connect, needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests, waitForStoredText, waitUntil, watchRequests,
+} from './support.mjs';
 
 const ui = uiForTests();
 
@@ -15,26 +17,13 @@ function keyringHas(reference) {
   return lookup.status === 0;
 }
 
-async function storedData(page) {
-  return page.evaluate(() => localStorage.getItem('kovrane-data'));
-}
-
-async function waitForStored(page, predicate) {
-  for (let i = 0; i < 100; i++) {
-    const text = await storedData(page);
-    if (text && predicate(text)) return text;
-    await page.waitForTimeout(100);
-  }
-  throw new Error(`storage never matched: ${await storedData(page)}`);
-}
-
 test('connects from the sidebar, keeps the password out of storage and disconnects from the menu', needsSshd(90_000), async () => {
   const record = passwordServer('srv1', { name: 'Primary web' });
   const page = await ui().newPage({ servers: [record] });
   const dialogs = answerDialogs(page);
 
   // The clear password of the seeded record moves to the keyring at start.
-  const stored = await waitForStored(page, (text) => text.includes('kovrane-credential:srv1/password'));
+  const stored = await waitForStoredText(page, (text) => text.includes('kovrane-credential:srv1/password'));
   assert.ok(!stored.includes(sshd.SUDO_PASSWORD), 'the password stayed in storage in clear');
 
   await connect(page, 'srv1');
@@ -79,7 +68,7 @@ test('a failed connect reports the core error and leaves the server active but n
   const page = await ui().newPage({ servers: [record] });
   const dialogs = answerDialogs(page);
   await serverEntry(page, 'bad').click();
-  for (let i = 0; i < 100 && dialogs.length === 0; i++) await page.waitForTimeout(100);
+  await waitUntil(() => dialogs.length, (shown) => shown > 0, 'the failure message box', 100);
   assert.equal(dialogs.length, 1);
   assert.match(dialogs[0].message, /^연결 실패: /);
   assert.equal(await serverEntry(page, 'bad').getAttribute('data-connected'), 'false');
@@ -88,7 +77,7 @@ test('a failed connect reports the core error and leaves the server active but n
 
 test('deleting asks first: Cancel keeps the server, OK removes it and its keyring entry', needsSshd(90_000), async () => {
   const page = await ui().newPage({ servers: [passwordServer('keep', { name: 'Keep me' }), passwordServer('gone', { name: 'Remove me' })] });
-  await waitForStored(page, (text) => text.includes('kovrane-credential:gone/password'));
+  await waitForStoredText(page, (text) => text.includes('kovrane-credential:gone/password'));
   let answer = false;
   const dialogs = answerDialogs(page, () => answer);
 
@@ -103,7 +92,7 @@ test('deleting asks first: Cancel keeps the server, OK removes it and its keyrin
   await page.getByRole('menuitem', { name: '서버 삭제' }).click();
   await serverEntry(page, 'gone').waitFor({ state: 'detached' });
   assert.equal(await serverEntry(page, 'keep').count(), 1);
-  const stored = await waitForStored(page, (text) => !text.includes('"gone"'));
+  const stored = await waitForStoredText(page, (text) => !text.includes('"gone"'));
   assert.ok(stored.includes('"keep"'));
   assert.equal(keyringHas('kovrane-credential:gone/password'), false);
   assert.equal(keyringHas('kovrane-credential:keep/password'), true);

@@ -156,6 +156,16 @@ export async function waitUntil(read, predicate, what, tries = 300) {
   throw new Error(`${what} never came: last ${JSON.stringify(value)}`);
 }
 
+/** The stored "kovrane-data" text once `predicate(text)` holds (the store saves 500 ms after a change). */
+export function waitForStoredText(page, predicate, what = 'the expected stored data') {
+  return waitUntil(() => page.evaluate(() => localStorage.getItem('kovrane-data')), (text) => text !== null && predicate(text), what);
+}
+
+/** The same, parsed: `predicate` gets `{ servers, settings, userSnippets }`. */
+export async function waitForStored(page, predicate, what) {
+  return JSON.parse(await waitForStoredText(page, (text) => predicate(JSON.parse(text)), what));
+}
+
 /** Records every request the page sends to the core: `[{ id, cmd, args }]`. */
 export function watchRequests(page) {
   const sent = [];

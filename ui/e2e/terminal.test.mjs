@@ -4,7 +4,7 @@
 // failure and disconnect lines, and sessions closed with their tabs.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, sshd, uiForTests, watchRequests } from './support.mjs';
+import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, sshd, uiForTests, waitUntil, watchRequests } from './support.mjs';
 
 const ui = uiForTests();
 
@@ -54,13 +54,8 @@ function screenText(page) {
   );
 }
 
-async function waitForScreen(page, predicate, what) {
-  for (let i = 0; i < 150; i++) {
-    const text = await screenText(page);
-    if (predicate(text)) return text;
-    await page.waitForTimeout(100);
-  }
-  throw new Error(`the terminal never showed ${what}:\n${await screenText(page)}`);
+function waitForScreen(page, predicate, what) {
+  return waitUntil(() => screenText(page), predicate, `the terminal showing ${what}`, 150);
 }
 
 const linesOf = (text) => text.split('\n').map((line) => line.trim());
@@ -317,10 +312,6 @@ test('with WebGL the widget draws on canvases, and every session closes when the
   await waitFor(() => sent.some((message) => message.cmd === 'pty_close' && message.args.sessionId === sessionId), 'pty_close on page close');
 });
 
-async function waitFor(predicate, what) {
-  for (let i = 0; i < 200; i++) {
-    if (predicate()) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`never saw ${what}`);
+function waitFor(predicate, what) {
+  return waitUntil(predicate, Boolean, what, 200);
 }

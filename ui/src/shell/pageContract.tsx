@@ -9,6 +9,7 @@ export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../l
 export { singleFlight } from '../lib/singleFlight';
 export { alert, confirm } from '../bridge/dialogs';
 export { PulseDot } from './PulseDot';
+export { RefreshButton } from './RefreshButton';
 
 export interface ActiveServer {
   serverId: string | null;

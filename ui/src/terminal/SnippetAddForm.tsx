@@ -53,7 +53,7 @@ export function SnippetAddForm({ categories, onSave, onCancel }: Props) {
           <input type="checkbox" checked={form.useSudo} onChange={(event) => change({ useSudo: event.target.checked })} />
           sudo
         </label>
-        <span className="term-spacer" />
+        <span className="spacer" />
         <button type="button" className="btn btn-sm btn-primary" onClick={save}>
           저장
         </button>

@@ -83,7 +83,7 @@ export function SnippetsPanel({ hidden, runMode, onToggleRunMode, onClose, onSen
       <div className="term-snip-header">
         <Code2 size={14} className="term-snip-header-icon" />
         <span className="term-snip-title">스니펫</span>
-        <span className="term-spacer" />
+        <span className="spacer" />
         <button type="button" className="term-icon-btn" title="추가" onClick={() => setFormOpen(true)}>
           <Plus size={14} />
         </button>

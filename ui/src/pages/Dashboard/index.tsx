@@ -1,6 +1,5 @@
 // The landing page: a live summary of the active server, or the welcome screen.
-import { RefreshCw } from 'lucide-react';
-import { PulseDot, useActiveServer } from '../../shell/pageContract';
+import { PulseDot, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { useStore } from '../../store/appStore';
 import { ActivityStrip } from './ActivityStrip';
 import './Dashboard.css';
@@ -37,21 +36,11 @@ export default function Dashboard() {
             오류
           </span>
         )}
-        <span className="dash-spacer" />
+        <span className="spacer" />
         <span className="dash-live">
           <PulseDot /> LIVE
         </span>
-        <button
-          type="button"
-          className="btn btn-icon btn-ghost"
-          title="새로고침"
-          aria-label="새로고침"
-          onClick={refresh}
-          disabled={loading}
-          data-testid="dash-refresh"
-        >
-          <RefreshCw size={15} className={loading ? 'spin' : undefined} />
-        </button>
+        <RefreshButton onClick={refresh} busy={loading} testId="dash-refresh" />
       </header>
       <MetricCards status={status} />
       <ActivityStrip activity={data.activity} />

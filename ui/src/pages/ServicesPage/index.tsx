@@ -1,7 +1,7 @@
 // Systemd services of the active server: search, filter, start, stop, restart.
-import { RefreshCw, Search, Server } from 'lucide-react';
+import { Search, Server } from 'lucide-react';
 import { useState } from 'react';
-import { NotConnected, useActiveServer } from '../../shell/pageContract';
+import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { STATE_FILTERS, filterServices, type StateFilter } from './filter';
 import type { ServiceNotice } from './notice';
 import { ServiceTable } from './ServiceTable';
@@ -32,18 +32,8 @@ export default function ServicesPage() {
     <div className="page svc-page" data-testid="services-page">
       <header className="page-header">
         <h1 className="page-title">서비스 관리 (systemd)</h1>
-        <span className="svc-spacer" />
-        <button
-          type="button"
-          className="btn btn-icon btn-ghost"
-          title="새로고침"
-          aria-label="새로고침"
-          onClick={reload}
-          disabled={loading}
-          data-testid="services-refresh"
-        >
-          <RefreshCw size={15} className={loading ? 'spin' : undefined} />
-        </button>
+        <span className="spacer" />
+        <RefreshButton onClick={reload} busy={loading} testId="services-refresh" />
       </header>
 
       {notice && <NoticeBanner notice={notice} />}

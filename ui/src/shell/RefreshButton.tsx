@@ -1,0 +1,18 @@
+// The page header's "새로고침" button; its icon turns while the refresh runs.
+import { RefreshCw } from 'lucide-react';
+
+export function RefreshButton({ onClick, busy, testId }: { onClick: () => void; busy: boolean; testId: string }) {
+  return (
+    <button
+      type="button"
+      className="btn btn-icon btn-ghost"
+      title="새로고침"
+      aria-label="새로고침"
+      onClick={onClick}
+      disabled={busy}
+      data-testid={testId}
+    >
+      <RefreshCw size={15} className={busy ? 'spin' : undefined} />
+    </button>
+  );
+}
