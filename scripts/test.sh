@@ -15,5 +15,6 @@ export KOVRANE_BRIDGE="$PWD/build/bin/kovrane-bridge"
 status=0
 ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@" || status=1
 # The UI's tests reach the desktop keyring through a private D-Bus session.
+(cd ui && npm run lint) || status=1
 (cd ui && scripts/with-keyring.sh bash -c 'npm test && npm run test:e2e') || status=1
 exit $status

@@ -17,7 +17,13 @@ export function InlineConfirm({ label, question, onConfirm, disabled, danger, te
   const [asking, setAsking] = useState(false);
   if (!asking) {
     return (
-      <button type="button" className={`btn btn-sm${danger ? ' btn-danger' : ''}`} disabled={disabled} onClick={() => setAsking(true)} data-testid={testId}>
+      <button
+        type="button"
+        className={`btn btn-sm${danger ? ' btn-danger' : ''}`}
+        disabled={disabled}
+        onClick={() => setAsking(true)}
+        data-testid={testId}
+      >
         {label}
       </button>
     );

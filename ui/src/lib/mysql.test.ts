@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { mysqlCommand, mysqlErrorCode, optionFile, parseBatch, parseMysqlOutput, parseXml, sqlIdentifier, sqlString, unescapeBatchField } from './mysql';
+import {
+  mysqlCommand,
+  mysqlErrorCode,
+  optionFile,
+  parseBatch,
+  parseMysqlOutput,
+  parseXml,
+  sqlIdentifier,
+  sqlString,
+  unescapeBatchField,
+} from './mysql';
 
 describe('quoting for statements', () => {
   it.each([
@@ -108,8 +118,7 @@ describe('parseMysqlOutput', () => {
   });
 
   it('reports the ERROR line and its number', () => {
-    const output =
-      "::ROWS::\n::ERRORS::\nERROR 1054 (42S22) at line 1: Unknown column 'TABLE_SCHEMA' in 'FROM'\n::END::\nKOVRANE_RC=1\n";
+    const output = "::ROWS::\n::ERRORS::\nERROR 1054 (42S22) at line 1: Unknown column 'TABLE_SCHEMA' in 'FROM'\n::END::\nKOVRANE_RC=1\n";
     const result = parseMysqlOutput(output);
     expect(result).toMatchObject({ ok: false, status: 1, error: "ERROR 1054 (42S22) at line 1: Unknown column 'TABLE_SCHEMA' in 'FROM'" });
     expect(mysqlErrorCode(result)).toBe(1054);

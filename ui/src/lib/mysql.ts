@@ -92,7 +92,7 @@ function unescapeXml(text: string): string {
   return text.replace(/&(lt|gt|amp|quot|apos|#\d+|#x[0-9a-fA-F]+);/g, (_all, entity: string) => {
     if (entity.startsWith('#x')) return String.fromCodePoint(Number.parseInt(entity.slice(2), 16));
     if (entity.startsWith('#')) return String.fromCodePoint(Number.parseInt(entity.slice(1), 10));
-    return ({ lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" })[entity] as string;
+    return { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" }[entity] as string;
   });
 }
 
@@ -139,7 +139,10 @@ export function parseMysqlOutput(output: string, xml = false): MysqlResult {
   const rowsText = parts.get('ROWS') ?? '';
   const parsed = xml ? parseXml(rowsText) : { columns: [], rows: parseBatch(rowsText) };
   const ok = status === 0 && parts.has('END');
-  const error = ok ? '' : errors.join('\n') || (status === null ? `명령이 끝을 알리지 않았습니다\n${lines(output).slice(-10).join('\n')}`.trim() : `종료 코드 ${status}`);
+  const error = ok
+    ? ''
+    : errors.join('\n') ||
+      (status === null ? `명령이 끝을 알리지 않았습니다\n${lines(output).slice(-10).join('\n')}`.trim() : `종료 코드 ${status}`);
   return { ok, rows: parsed.rows, columns: parsed.columns, errors, status, error };
 }
 
@@ -157,7 +160,12 @@ export function mysqlErrorCode(result: MysqlResult): number | null {
  * a socket login is the system's root). Never rejects: a refused call is a
  * failed result with the core's text.
  */
-export async function runMysql(serverId: string, login: DbLogin, sql: string, options: MysqlOptions & { root?: boolean } = {}): Promise<MysqlResult> {
+export async function runMysql(
+  serverId: string,
+  login: DbLogin,
+  sql: string,
+  options: MysqlOptions & { root?: boolean } = {},
+): Promise<MysqlResult> {
   try {
     const cnf = optionFile(login);
     const secrets: Record<string, string> = { [SQL]: sql };

@@ -40,7 +40,9 @@ export function rootFileCommand(path: string, options: RootFileOptions = {}, now
   const backup = options.backupDir
     ? `mkdir -p -m 700 -- ${shellQuote(options.backupDir)}\n  cp -p -- ${target} ${shellQuote(`${options.backupDir}/${backupName(path, now)}`)}\n  `
     : '';
-  const owner = options.owner ? ` -o ${shellQuote(options.owner.split(':')[0])}${options.owner.includes(':') ? ` -g ${shellQuote(options.owner.split(':')[1])}` : ''}` : '';
+  const owner = options.owner
+    ? ` -o ${shellQuote(options.owner.split(':')[0])}${options.owner.includes(':') ? ` -g ${shellQuote(options.owner.split(':')[1])}` : ''}`
+    : '';
   return [
     '(',
     'set -e',

@@ -41,14 +41,24 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
       ['a failure, with what the command said', 'echo "no such thing" && false', false, 'no such thing', 'no such thing'],
       // The shell ends before the marker: the same as a run cut at the silence limit.
       ['a missing marker', 'echo partial; exit 0', false, 'partial', '명령이 끝을 알리지 않았습니다 (시간 초과 또는 중단)\npartial'],
-      ['a command whose own output contains the word', "echo 'copied KOVRANE_OK.txt'; false", false, 'copied KOVRANE_OK.txt', 'copied KOVRANE_OK.txt'],
+      [
+        'a command whose own output contains the word',
+        "echo 'copied KOVRANE_OK.txt'; false",
+        false,
+        'copied KOVRANE_OK.txt',
+        'copied KOVRANE_OK.txt',
+      ],
     ])('judges %s by the marker line', async (_case, command, ok, output, error) => {
       expect(await kit.run.runMarked(id, command)).toEqual({ ok, output, error });
     });
 
     it('runs as root, and reports a call the core refused as a failure with its text', async () => {
       expect(await kit.run.runMarked(id, 'test "$(id -u)" = 0', { root: true })).toMatchObject({ ok: true });
-      expect(await kit.run.runMarked('nobody-connected', 'true')).toEqual({ ok: false, output: '', error: '서버에 연결되어 있지 않습니다' });
+      expect(await kit.run.runMarked('nobody-connected', 'true')).toEqual({
+        ok: false,
+        output: '',
+        error: '서버에 연결되어 있지 않습니다',
+      });
     });
   });
 
@@ -109,7 +119,11 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
 
     it('outlives the polling: stopped polling leaves the job running on the server', async () => {
       let polls = 0;
-      const result = await kit.job.runJob(id, `sleep 1; touch ${scratch}/job-done`, { root: true, pollMs: 100, keepPolling: () => polls++ < 1 });
+      const result = await kit.job.runJob(id, `sleep 1; touch ${scratch}/job-done`, {
+        root: true,
+        pollMs: 100,
+        keepPolling: () => polls++ < 1,
+      });
       expect(result.status).toBeNull();
       expect(result.error).toContain('작업은 서버에서 계속됩니다');
       await expect.poll(() => kit.run.run(id, `test -e ${scratch}/job-done && echo done`), { timeout: 10_000 }).toBe('done\n');
@@ -143,10 +157,17 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
     it('stops before the next step once its server is gone', async () => {
       let allowed = 1;
       const log: string[] = [];
-      const result = await kit.steps.runSteps(id, [{ label: 'a', command: 'true' }, { label: 'b', command: 'true' }], {
-        onLog: (line) => log.push(`${line.kind} ${line.text}`),
-        keepGoing: () => allowed-- > 0,
-      });
+      const result = await kit.steps.runSteps(
+        id,
+        [
+          { label: 'a', command: 'true' },
+          { label: 'b', command: 'true' },
+        ],
+        {
+          onLog: (line) => log.push(`${line.kind} ${line.text}`),
+          keepGoing: () => allowed-- > 0,
+        },
+      );
       expect(result).toMatchObject({ ok: false, failedAt: 1 });
       expect(log).toEqual(['start a', 'ok a', 'stopped 중단됨: b']);
     });

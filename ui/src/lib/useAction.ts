@@ -11,9 +11,9 @@ import { useShown } from './useShown';
 export interface ActionContext<L> {
   /** The server pinned for the whole action. */
   serverId: string;
-  /** The page is shown and the pinned server still connected: go on with the next command. */
+  /** The page is shownRef and the pinned server still connected: go on with the next command. */
   connected(): boolean;
-  /** The page is shown and the pinned server is still the active one: show the outcome. */
+  /** The page is shownRef and the pinned server is still the active one: show the outcome. */
   current(): boolean;
   /** Changes what the running action shows (e.g. after its confirmation). */
   setLabel(label: L): void;
@@ -42,12 +42,12 @@ export function useAction<L = true>(serverId: string | null, connected: boolean)
   const [running, setRunning] = useState<ReadonlyMap<string, Running<L>>>(new Map());
   // The same map, readable at once: two clicks in one frame must not both start.
   const table = useRef(new Map<string, Running<L>>());
-  const shown = useShown();
+  const shownRef = useShown();
   const connectedServers = useConnectedServers();
 
   const publish = useCallback(() => {
-    if (shown.current) setRunning(new Map(table.current));
-  }, [shown]);
+    if (shownRef.current) setRunning(new Map(table.current));
+  }, [shownRef]);
 
   // A disconnected server's actions are dropped.
   useEffect(() => {
@@ -73,8 +73,8 @@ export function useAction<L = true>(serverId: string | null, connected: boolean)
       const mine = () => table.current.get(slot)?.token === entry.token;
       const context: ActionContext<L> = {
         serverId: id,
-        connected: () => shown.current && mine() && isConnected(id),
-        current: () => shown.current && mine() && isActiveAndConnected(id),
+        connected: () => shownRef.current && mine() && isConnected(id),
+        current: () => shownRef.current && mine() && isActiveAndConnected(id),
         setLabel: (next) => {
           if (!mine()) return;
           table.current.set(slot, { ...entry, label: next });
@@ -90,13 +90,10 @@ export function useAction<L = true>(serverId: string | null, connected: boolean)
         });
       return true;
     },
-    [serverId, connected, shown, publish],
+    [serverId, connected, shownRef, publish],
   );
 
-  const runningLabel = useCallback(
-    (key = '') => (serverId ? running.get(fullKey(serverId, key))?.label : undefined),
-    [running, serverId],
-  );
+  const runningLabel = useCallback((key = '') => (serverId ? running.get(fullKey(serverId, key))?.label : undefined), [running, serverId]);
 
   const busy = serverId !== null && [...running.values()].some((entry) => entry.serverId === serverId);
   return { busy, runningLabel, start };

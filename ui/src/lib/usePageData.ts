@@ -1,8 +1,8 @@
-// A page's data for the active server: loaded when the page is shown and
+// A page's data for the active server: loaded when the page is shownRef and
 // again whenever the active server or its connected state changes, on the
 // refresh button, and on a timer when the page polls. One load per server at
 // a time: a tick that finds one running is dropped, a refresh asked for by
-// the operator joins it. Answers reach the page only while it is shown and
+// the operator joins it. Answers reach the page only while it is shownRef and
 // their server is still the active, connected one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isActiveAndConnected } from './activeServer';
@@ -22,14 +22,14 @@ export interface LoadContext<T> {
 export interface PageDataOptions<T> {
   /** The data before anything was read (also for each new server). */
   initial: () => T;
-  /** Poll every this many milliseconds while the page is shown and connected. */
+  /** Poll every this many milliseconds while the page is shownRef and connected. */
   intervalMs?: number;
   /** What stays of the data while the server is not connected; the default drops it all. */
   whenDisconnected?: (previous: T) => T;
 }
 
 export interface PageData<T> {
-  /** Data of the active server only: nothing of one server is ever shown for another. */
+  /** Data of the active server only: nothing of one server is ever shownRef for another. */
   data: T;
   /** A load asked for by opening, a server change or the refresh button is running. */
   loading: boolean;
@@ -57,7 +57,7 @@ export function usePageData<T>(
   const [empty] = useState(options.initial);
   const [held, setHeld] = useState<Held<T>>(() => ({ serverId, data: empty, error: null }));
   const [loading, setLoading] = useState(false);
-  const shown = useShown();
+  const shownRef = useShown();
   // The newest `load` and options, for the gate made once.
   const latest = useRef({ load, options });
   useEffect(() => {
@@ -67,7 +67,7 @@ export function usePageData<T>(
   const gate = useMemo(
     () =>
       createRefreshGate(async (id) => {
-        const current = () => shown.current && isActiveAndConnected(id);
+        const current = () => shownRef.current && isActiveAndConnected(id);
         if (!current()) return;
         const fresh = (): Held<T> => ({ serverId: id, data: latest.current.options.initial(), error: null });
         const update = (change: (previous: T) => T) => {
@@ -86,7 +86,7 @@ export function usePageData<T>(
           setHeld((previous) => ({ ...(previous.serverId === id ? previous : fresh()), error: errorText(error) || '오류' }));
         }
       }),
-    [shown],
+    [shownRef],
   );
 
   useEffect(() => {
@@ -114,9 +114,9 @@ export function usePageData<T>(
     if (!serverId || !connected) return;
     setLoading(true);
     void gate.now(serverId).finally(() => {
-      if (shown.current && isActiveAndConnected(serverId)) setLoading(false);
+      if (shownRef.current && isActiveAndConnected(serverId)) setLoading(false);
     });
-  }, [serverId, connected, gate, shown]);
+  }, [serverId, connected, gate, shownRef]);
 
   const mine = held.serverId === serverId;
   return { data: mine ? held.data : empty, loading, error: mine ? held.error : null, refresh };

@@ -18,16 +18,41 @@ import {
 type Check = (value: string) => string | null;
 
 const table: [string, Check, string[], string[]][] = [
-  ['domain', checkDomain, ['example.com', 'a-b.example.co.kr', 'xn--9n2bp8q.com'], ['localhost', 'example', '-a.com', 'a-.com', 'a..com', 'a.com.', '1.2.3.4', "a.com'; rm -rf /", 'a_b.com', `${'a'.repeat(64)}.com`]],
+  [
+    'domain',
+    checkDomain,
+    ['example.com', 'a-b.example.co.kr', 'xn--9n2bp8q.com'],
+    ['localhost', 'example', '-a.com', 'a-.com', 'a..com', 'a.com.', '1.2.3.4', "a.com'; rm -rf /", 'a_b.com', `${'a'.repeat(64)}.com`],
+  ],
   ['host name', checkHostName, ['web1', 'web-1.example.com', '1host'], ['', '-web', 'web_1', 'web 1', 'a..b', 'x'.repeat(254)]],
-  ['user name', checkUserName, ['alice', 'www-data', 'a_1', 'a'.repeat(32)], ['', 'Alice', '1abc', '-x', 'a b', 'a$', 'a'.repeat(33), 'root;id']],
+  [
+    'user name',
+    checkUserName,
+    ['alice', 'www-data', 'a_1', 'a'.repeat(32)],
+    ['', 'Alice', '1abc', '-x', 'a b', 'a$', 'a'.repeat(33), 'root;id'],
+  ],
   ['group name', checkGroupName, ['sudo', 'web_admins'], ['Sudo', '', 'a/b']],
   ['database name', checkDatabaseName, ['wp_site1', 'DB', 'a'.repeat(64)], ['', 'my-db', 'a`b', "a'b", 'a b', 'a'.repeat(65)]],
   ['database user', checkDatabaseUser, ['wp_user'], ['', 'a@b', 'a'.repeat(33)]],
-  ['IPv4', checkIpv4, ['10.0.0.1', '0.0.0.0', '255.255.255.255'], ['256.0.0.1', '1.2.3', '1.2.3.4.5', '01.2.3.4', '1.2.3.4 ', 'a.b.c.d', '']],
+  [
+    'IPv4',
+    checkIpv4,
+    ['10.0.0.1', '0.0.0.0', '255.255.255.255'],
+    ['256.0.0.1', '1.2.3', '1.2.3.4.5', '01.2.3.4', '1.2.3.4 ', 'a.b.c.d', ''],
+  ],
   ['port', checkPort, ['1', '22', '65535'], ['0', '65536', '022', '-1', '22a', '']],
-  ['cron schedule', checkCronSchedule, ['* * * * *', '*/5 0-6 1,15 jan-mar mon-fri', '0 3 * * 7', '@daily', '30 2 * * sun'], ['* * * *', '60 * * * *', '* 24 * * *', '* * 0 * *', '*/0 * * * *', '5-1 * * * *', '* * * * * /bin/true', '@often', '* * * * 8']],
-  ['e-mail', checkEmail, ['admin@example.com', 'a.b+c@mail.example.org'], ['admin', '@example.com', 'a@b', 'a b@example.com', "a'@example.com", 'a@example..com']],
+  [
+    'cron schedule',
+    checkCronSchedule,
+    ['* * * * *', '*/5 0-6 1,15 jan-mar mon-fri', '0 3 * * 7', '@daily', '30 2 * * sun'],
+    ['* * * *', '60 * * * *', '* 24 * * *', '* * 0 * *', '*/0 * * * *', '5-1 * * * *', '* * * * * /bin/true', '@often', '* * * * 8'],
+  ],
+  [
+    'e-mail',
+    checkEmail,
+    ['admin@example.com', 'a.b+c@mail.example.org'],
+    ['admin', '@example.com', 'a@b', 'a b@example.com', "a'@example.com", 'a@example..com'],
+  ],
   ['password characters', checkPasswordCharacters, ['p#1\\x"y \'$', '비밀번호'], ['', 'a\nb', 'a\rb', 'a\0b']],
   ['PHP version', checkPhpVersion, ['8.2', '7.4', '8.10'], ['8', '8.2.1', 'php8.2', '8.x', '']],
 ];

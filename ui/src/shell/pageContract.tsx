@@ -2,6 +2,7 @@
 // active server and its connected state, the data and action hooks, the
 // runners, the quoting rule and the shared formatting helpers.
 export { invoke } from '../bridge/transport';
+export { useStore, secretsLoaded } from '../store/appStore';
 export { run, runResult, runMarked, runWithSecrets, errorText, type ActionOutcome, type CommandResult, type Secrets } from '../lib/run';
 export { writeRootFile, type RootFileOptions } from '../lib/rootFile';
 export { runJob, aptGet, type JobResult, type JobState } from '../lib/job';

@@ -1,6 +1,5 @@
 // The landing page: a live summary of the active server, or the welcome screen.
-import { PulseDot, RefreshButton, useActiveServer } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { PulseDot, RefreshButton, useActiveServer, useStore } from '../../shell/pageContract';
 import { ActivityStrip } from './ActivityStrip';
 import './Dashboard.css';
 import { MetricCards } from './MetricCards';

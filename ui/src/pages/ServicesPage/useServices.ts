@@ -43,7 +43,13 @@ export function useServices(serverId: string | null, connected: boolean): Servic
     };
   }, []);
 
-  useEffect(() => setNotice(null), [serverId, connected]);
+  // A notice belongs to the server and connection it was shown under.
+  const scope = `${serverId}\u0000${connected}`;
+  const [noticeScope, setNoticeScope] = useState(scope);
+  if (noticeScope !== scope) {
+    setNoticeScope(scope);
+    setNotice(null);
+  }
 
   const later = useCallback((delay: number, task: () => void) => {
     const timer = window.setTimeout(() => {
