@@ -7,10 +7,15 @@ scripts/setup.sh
 scripts/build.sh
 
 sshd_dir="$PWD/build/test-sshd"
+testhost_dir="$PWD/build/testhost-1"
+trap 'tests/sshd/stop.sh "$sshd_dir" || true; tests/testhost/stop.sh "$testhost_dir" || true' EXIT
 tests/sshd/start.sh "$sshd_dir"
-trap 'tests/sshd/stop.sh "$sshd_dir" || true' EXIT
+# The Debian 12 test server with systemd (its image is built first when this
+# machine has none cached).
+tests/testhost/start.sh 1 "$testhost_dir"
 
 export KOVRANE_TEST_SSHD_ENV="$sshd_dir/env"
+export KOVRANE_TESTHOST_ENV="$testhost_dir/env"
 export KOVRANE_BRIDGE="$PWD/build/bin/kovrane-bridge"
 status=0
 ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@" || status=1
