@@ -18,6 +18,8 @@ export KOVRANE_TEST_SSHD_ENV="$sshd_dir/env"
 export KOVRANE_TESTHOST_ENV="$testhost_dir/env"
 export KOVRANE_BRIDGE="$PWD/build/bin/kovrane-bridge"
 status=0
+# The harness's own tests boot hosts of their own beside host 1.
+tests/testhost/selftest.sh "$PWD/build/testhost-selftest" || status=1
 ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@" || status=1
 # The UI's tests reach the desktop keyring through a private D-Bus session.
 (cd ui && scripts/with-keyring.sh bash -c 'npm test && npm run test:e2e') || status=1

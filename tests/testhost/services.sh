@@ -54,7 +54,7 @@ start_http() {
     tar -C "$www/files" -czf "$www/files/fixture.tar.gz" fixture.txt
     (cd "$www/files" && sha256sum fixture.txt fixture.tar.gz >SHA256SUMS &&
         sha256sum fixture.tar.gz >fixture.tar.gz.sha256)
-    launch http python3 "$HERE/services/http.py" --bind "$KTH_MACHINE_ADDR" --port 8780 --root "$www"
+    launch http python3 "$HERE/services/web.py" --bind "$KTH_MACHINE_ADDR" --port 8780 --root "$www"
     wait_port http tcp 8780
 }
 
@@ -90,7 +90,8 @@ start_acme() {
   "httpPort": 80, "tlsPort": 443, "ocspResponderURL": "", "externalAccountBindingRequired": false}}
 EOF
     install -D -m 0644 "$a/ca.pem" "$DIR/root/usr/local/share/ca-certificates/kovrane-test-acme.crt"
-    bash "$HERE/run.sh" "$DIR" update-ca-certificates >/dev/null
+    bash "$HERE/run.sh" "$DIR" update-ca-certificates >"$S/acme-trust.log" 2>&1 ||
+        kth_die "adding the ACME CA to the host's trust store failed (see $S/acme-trust.log)"
     # No random nonce rejections and no artificial validation delay: tests
     # exercise the protocol, not pebble's robustness drills.
     PEBBLE_VA_NOSLEEP=1 PEBBLE_WFE_NONCEREJECT=0 \
