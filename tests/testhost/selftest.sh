@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # selftest.sh DIR
 #
-# Tests of the test server harness itself, on hosts of its own (2 and 3, state
-# under DIR) so they run beside host 1 of the test command: two hosts at once,
+# Tests of the test server harness itself, on two hosts of its own (state
+# under DIR) that run beside the test command's host: two hosts at once,
 # a reboot, ufw inside a host with the machine's firewall unchanged, the
 # command recorder, the local package repository, and certbot obtaining a
 # certificate from the ACME stand-in for a site served by nginx. The stand-in
@@ -17,8 +17,8 @@ HERE=${SELF%/*}
 kth_need_root "$SELF" "$@"
 BASE=$(kth_state_dir "$1")
 mkdir -p "$BASE"
-A=$BASE/host2
-B=$BASE/host3
+A=$BASE/a
+B=$BASE/b
 trap 'bash "$HERE/stop.sh" "$A" >/dev/null 2>&1; bash "$HERE/stop.sh" "$B" >/dev/null 2>&1' EXIT
 
 failures=0
@@ -52,16 +52,21 @@ machine_rules() {
 command -v nft >/dev/null && command -v iptables-save >/dev/null ||
     kth_die "nft and iptables-save are missing (scripts/setup.sh installs nftables and iptables)"
 rules_before=$(machine_rules 2>&1)
-bash "$HERE/start.sh" 2 "$A" || { fail "host 2 boots" "start.sh failed"; exit 1; }
-bash "$HERE/start.sh" 3 "$B" || { fail "host 3 boots" "start.sh failed"; exit 1; }
-printf 'memory after boot: host 2 %s MiB, host 3 %s MiB (PSS)\n' "$(memory_mib 2)" "$(memory_mib 3)"
+bash "$HERE/start.sh" auto "$A" || { fail "a first host boots" "start.sh failed"; exit 1; }
+bash "$HERE/start.sh" auto "$B" || { fail "a second host boots" "start.sh failed"; exit 1; }
+NA=$(<"$A/host-number")
+NB=$(<"$B/host-number")
+printf 'memory after boot: host %s %s MiB, host %s %s MiB (PSS)\n' "$NA" "$(memory_mib "$NA")" "$NB" "$(memory_mib "$NB")"
 two_hosts_at_once() {
-    [[ $(ssh_to "$1" hostname) == kovrane-th2 && $(ssh_to "$2" hostname) == kovrane-th3 ]] &&
+    [[ $(ssh_to "$1" hostname) == "$(envval "$1" TESTHOST_NAME)" && $(ssh_to "$2" hostname) == "$(envval "$2" TESTHOST_NAME)" ]] &&
+    [[ $(envval "$1" TESTHOST_NAME) != "$(envval "$2" TESTHOST_NAME)" ]] &&
     ! cmp -s "$1/root/etc/ssh/ssh_host_ed25519_key.pub" "$2/root/etc/ssh/ssh_host_ed25519_key.pub"
 }
 check "two hosts answer at once, each with its own name and host key" two_hosts_at_once "$A" "$B"
 no_route_out() {
-    [[ $(in_host "$1" ip -4 route show) == "10.231.2.0/24 dev eth0 proto kernel scope link src 10.231.2.2 " ]]
+    local addr
+    addr=$(envval "$1" SSHD_HOST)
+    [[ $(in_host "$1" ip -4 route show) == "${addr%.*}.0/24 dev eth0 proto kernel scope link src $addr " ]]
 }
 check "a host has no route but its own link" no_route_out "$A"
 no_clock_right() {
@@ -114,7 +119,7 @@ reboot_comes_back() {
             state=$(in_host "$1" systemctl is-system-running 2>/dev/null) && [[ $state == running ]]; then
             [[ $(in_host "$1" cat /root/survives-reboot) == kept ]] &&
                 in_host "$1" journalctl -q -b -1 -n 1 >/dev/null &&
-                [[ $(ssh_to "$1" hostname) == kovrane-th2 ]]
+                [[ $(ssh_to "$1" hostname) == "$(envval "$1" TESTHOST_NAME)" ]]
             return
         fi
         sleep 0.2
@@ -135,7 +140,7 @@ check "the package repository installs a package with its dependency, and offers
 fixtures_and_echo() {
     in_host "$1" sh -c "cd /tmp && curl -sfO http://files.kovrane.test:8780/files/fixture.tar.gz &&
     curl -sf http://files.kovrane.test:8780/files/SHA256SUMS | grep fixture.tar.gz | sha256sum -c -" &&
-    [[ $(in_host "$1" curl -sf http://echo.kovrane.test:8780/ip) == 10.231.3.2 ]]
+    [[ $(in_host "$1" curl -sf http://echo.kovrane.test:8780/ip) == "$(envval "$1" SSHD_HOST)" ]]
 }
 check "the download fixtures come with matching checksums, and the echo answers the caller" fixtures_and_echo "$B"
 
@@ -154,12 +159,17 @@ check "certbot obtains a certificate from the ACME stand-in for a site nginx ser
 # --- nothing left behind ----------------------------------------------------------------
 bash "$HERE/stop.sh" "$A"
 bash "$HERE/stop.sh" "$B"
-nothing_left_behind() {
-    ! ip netns list | grep -qE "kovrane-th(2|3)\b" && ! ip link show kvth2 2>/dev/null && ! ip link show kvth3 2>/dev/null &&
-    ! grep -qE "kovrane-th(2|3) " /proc/mounts && ! ls -d /sys/fs/cgroup/*/kovrane-testhost-{2,3} 2>/dev/null &&
-    ! pgrep -f "$1/host[23]/" && [[ ! -e /run/systemd/nspawn/propagate/kovrane-th2 ]]
+nothing_left_behind() { # DIR N...
+    local dir=$1 n
+    shift
+    for n; do
+        ! ip netns list | grep -qE "^kovrane-th$n( |$)" && ! ip link show "kvth$n" 2>/dev/null &&
+            ! grep -q "^kovrane-th$n " /proc/mounts && ! ls -d /sys/fs/cgroup/*/"kovrane-testhost-$n" 2>/dev/null &&
+            [[ ! -e /run/systemd/nspawn/propagate/kovrane-th$n ]] || return 1
+    done
+    ! pgrep -f "$dir/"
 }
-check "stopping leaves no namespace, link, mount, cgroup folder, process or service" nothing_left_behind "$BASE"
+check "stopping leaves no namespace, link, mount, cgroup folder, process or service" nothing_left_behind "$BASE" "$NA" "$NB"
 
 [[ $failures -eq 0 ]] || { echo "$failures harness test(s) failed" >&2; exit 1; }
 echo "test server harness: all tests passed"

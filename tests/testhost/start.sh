@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# start.sh [--rsyslog] N DIR
+# start.sh [--rsyslog] N|auto DIR
 #
-# Boots test server N (1-200) from the cached image (built first when missing)
+# Boots test server N (1-200; auto: the lowest number no other host on this
+# machine uses, as other clones run their tests at the same time) from the
+# cached image (built first when missing)
 # and writes what the tests need to know into DIR/env (see README.md). The
 # host's writes land in DIR/upper; the image stays untouched. DIR is wiped
 # first (stopping a host previously started from it).
@@ -27,7 +29,6 @@ for tool in systemd-nspawn ip nsenter setpriv ssh-keygen flock; do
     command -v "$tool" >/dev/null || kth_die "'$tool' is missing (scripts/setup.sh installs what the test server needs)"
 done
 
-kth_host_vars "${args[0]}"
 DIR=$(kth_state_dir "${args[1]}")
 IMAGE=$(bash "$HERE/build-image.sh")
 
@@ -35,8 +36,22 @@ if [[ -e $DIR ]]; then
     kth_owned_dir "$DIR" || kth_die "$DIR exists and was not created by this harness; refusing to wipe it"
     bash "$HERE/stop.sh" --clean "$DIR"
 fi
-# Another folder may have host N running: two hosts cannot share a number.
-ip netns list 2>/dev/null | grep -qw "$KTH_NETNS" &&
+
+# Numbers are taken by creating the network namespace, under a machine-wide
+# lock so two starts never pick the same one.
+mkdir -p /run/lock
+exec 9>/run/lock/kovrane-testhost.lock
+flock 9
+netns_taken() { ip netns list 2>/dev/null | grep -qE "^kovrane-th$1( |$)"; }
+if [[ ${args[0]} == auto ]]; then
+    for ((n = 1; n <= 200; n++)); do
+        netns_taken "$n" || break
+    done
+    kth_host_vars "$n"
+else
+    kth_host_vars "${args[0]}"
+fi
+netns_taken "$KTH_N" &&
     kth_die "test server $KTH_N is running from another folder (network namespace $KTH_NETNS exists); stop it first"
 
 mkdir -p "$DIR"
@@ -47,6 +62,8 @@ started=$(date +%s.%N)
 
 # On failure from here on, take down whatever was set up already.
 trap 'bash "$HERE/stop.sh" "$DIR" >/dev/null 2>&1 || true' ERR
+ip netns add "$KTH_NETNS"
+exec 9>&-
 
 # --- file system: the image below, this host's changes above ---------------------
 mkdir -p "$DIR/upper" "$DIR/work" "$DIR/root"
@@ -95,7 +112,6 @@ chown --reference="$key_home" "$key_home/.ssh/authorized_keys"
 chmod 0600 "$key_home/.ssh/authorized_keys"
 
 # --- network: a namespace of its own, one link to the machine, no route out -------
-ip netns add "$KTH_NETNS"
 ip link add "$KTH_VETH" type veth peer name eth0 netns "$KTH_NETNS"
 # Nothing that arrives from the host is passed on anywhere else.
 sysctl -qw "net.ipv4.conf.$KTH_VETH.forwarding=0"
