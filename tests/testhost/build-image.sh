@@ -51,10 +51,6 @@ done
 
 packages=$(grep -Ev '^[[:space:]]*(#|$)' "$KTH_IMAGE_DIR/packages.txt" | paste -sd, -)
 
-# Downloaded packages stay for the next build (a changed package list only
-# fetches what is new).
-debs=$KTH_CACHE/debs
-mkdir -p "$debs"
 work=$dest.tmp.$$
 rm -rf --one-file-system -- "$dest" "$work"
 mkdir -p "$work"
@@ -66,8 +62,6 @@ mmdebstrap --mode=root --variant=apt --format=directory --skip=output/mknod \
     --dpkgopt='path-exclude=/usr/share/doc/*' \
     --dpkgopt='path-include=/usr/share/doc/*/copyright' \
     --dpkgopt='path-exclude=/usr/share/man/*' \
-    --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && cp -al '$debs/.' \"\$1/var/cache/apt/archives/\"" \
-    --customize-hook="cp -al \"\$1/var/cache/apt/archives/.\" '$debs/'" \
     --customize-hook='mkdir -p "$1/tmp/kovrane-image"' \
     --customize-hook="cp -a '$KTH_IMAGE_DIR/.' '$HERE/../sshd/credentials.sh' \"\$1/tmp/kovrane-image/\"" \
     --customize-hook='chroot "$1" bash /tmp/kovrane-image/customize.sh' \
