@@ -56,7 +56,7 @@ rm -rf --one-file-system -- "$dest" "$work"
 mkdir -p "$work"
 trap 'rm -rf --one-file-system -- "$work"' EXIT
 started=$(date +%s)
-kth_log "building the test server image in $dest (downloads about 1 GB)"
+kth_log "building the test server image in $dest (downloads a few hundred MB)"
 mmdebstrap --mode=root --variant=apt --format=directory --skip=output/mknod \
     --include="$packages" \
     --dpkgopt='path-exclude=/usr/share/doc/*' \

@@ -85,6 +85,18 @@ sudo_with_password() {
     grep -q "COMMAND=/usr/bin/id -u" "$(envval "$1" SSHD_SUDO_LOG)"
 }
 check "sudo with the account's password, logged to the sudo log" sudo_with_password "$A" "$HERE"
+machine_time_untouched() {
+    local before_zone
+    before_zone=$(readlink /etc/localtime)
+    in_host "$1" timedatectl set-timezone Asia/Seoul && in_host "$1" hostnamectl hostname renamed-host &&
+        in_host "$1" timedatectl set-ntp true &&
+        [[ $(in_host "$1" date +%Z) == KST && $(in_host "$1" hostname) == renamed-host ]] &&
+        [[ $(in_host "$1" timedatectl show -p NTP --value) == yes ]] &&
+        ! in_host "$1" timedatectl set-time "2001-01-01 00:00:00" 2>/dev/null &&
+        [[ $(readlink /etc/localtime) == "$before_zone" && $(hostname) != renamed-host && $(date +%Y) != 2001 ]] &&
+        in_host "$1" timedatectl set-timezone Etc/UTC && in_host "$1" hostnamectl hostname "$(envval "$1" TESTHOST_NAME)"
+}
+check "time zone, host name and NTP change inside the host; the machine's clock refuses" machine_time_untouched "$A"
 check "MariaDB, nginx, Apache, PHP-FPM, fail2ban and cron run" \
     in_host "$A" systemctl is-active --quiet mariadb nginx apache2 php8.2-fpm fail2ban cron ssh
 

@@ -97,6 +97,15 @@ systemctl disable rsyslog.service >/dev/null 2>&1 || true
 rm -f /etc/systemd/system/syslog.service
 install -d -m 2755 -g systemd-journal /var/log/journal
 
+# timesyncd refuses to run in a container, so set-ntp would change nothing.
+# It runs here without the right to set the clock (nspawn keeps that from the
+# guest) and without a way to any time server: it only makes NTP switchable.
+mkdir -p /etc/systemd/system/systemd-timesyncd.service.d
+cat >/etc/systemd/system/systemd-timesyncd.service.d/kovrane-test.conf <<'EOF'
+[Unit]
+ConditionVirtualization=
+EOF
+
 # Background jobs that would only add noise (and apt runs that cannot reach anything).
 for unit in apt-daily.timer apt-daily-upgrade.timer man-db.timer e2scrub_all.timer \
     fstrim.timer e2scrub_reap.service; do
