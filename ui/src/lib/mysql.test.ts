@@ -124,6 +124,15 @@ describe('parseMysqlOutput', () => {
     expect(mysqlErrorCode(result)).toBe(1054);
   });
 
+  it('leaves out the statement the client echoes before an error (it may hold a password)', () => {
+    const output =
+      "::ROWS::\n::ERRORS::\n--------------\nCREATE USER 'a'@'localhost' IDENTIFIED BY 'secret'\n--------------\n\n" +
+      "ERROR 1396 (HY000) at line 1: Operation CREATE USER failed for 'a'@'localhost'\n::END::\nKOVRANE_RC=1\n";
+    const result = parseMysqlOutput(output);
+    expect(result.errors).toEqual(["ERROR 1396 (HY000) at line 1: Operation CREATE USER failed for 'a'@'localhost'"]);
+    expect(result.error).not.toContain('secret');
+  });
+
   it('is a failure when the run was cut before its end', () => {
     const result = parseMysqlOutput('::ROWS::\n1\n2\n[timeout]');
     expect(result).toMatchObject({ ok: false, status: null });

@@ -131,11 +131,31 @@ export interface MysqlResult {
   error: string;
 }
 
+const ECHO_RULE = '--------------';
+
+/**
+ * The client's complaints without the failed statement, which it echoes
+ * between two rules before the ERROR line in batch mode: a statement may hold
+ * a password (CREATE USER ... IDENTIFIED BY), and it is the page's own text anyway.
+ */
+function complaints(text: string): string[] {
+  const kept: string[] = [];
+  let inEcho = false;
+  for (const line of lines(text)) {
+    if (line.trim() === ECHO_RULE) {
+      inEcho = !inEcho;
+      continue;
+    }
+    if (!inEcho && line.trim() !== '') kept.push(line);
+  }
+  return kept;
+}
+
 export function parseMysqlOutput(output: string, xml = false): MysqlResult {
   const parts = sections(output, 'colons');
   const statusLine = lines(output).find((line) => /^KOVRANE_RC=\d+$/.test(line.trim()));
   const status = statusLine ? Number(statusLine.trim().slice('KOVRANE_RC='.length)) : null;
-  const errors = lines(parts.get('ERRORS') ?? '').filter((line) => line.trim() !== '');
+  const errors = complaints(parts.get('ERRORS') ?? '');
   const rowsText = parts.get('ROWS') ?? '';
   const parsed = xml ? parseXml(rowsText) : { columns: [], rows: parseBatch(rowsText) };
   const ok = status === 0 && parts.has('END');
