@@ -4,6 +4,7 @@
 // the active, connected one, so a late answer never lands on another server.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke } from '../../bridge/transport';
+import { fetchServerStatus } from '../../lib/serverStatus';
 import { errorText, isActiveAndConnected, run } from '../../shell/pageContract';
 import { useStore } from '../../store/appStore';
 import type { ServerStatus } from '../../store/types';
@@ -56,7 +57,7 @@ export function useDashboardData(serverId: string | null, connected: boolean): D
       let answers: [ServerStatus, ServiceInfo[], DiskInfo[]];
       try {
         answers = await Promise.all([
-          invoke<ServerStatus>('get_server_status', { serverId: id }),
+          fetchServerStatus(id),
           invoke<ServiceInfo[]>('get_services', { serverId: id }),
           invoke<DiskInfo[]>('get_disks', { serverId: id }),
         ]);

@@ -57,7 +57,7 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
         />
       </div>
 
-      <StatCards sample={sample} detail={detail} processCount={processes.length} portCount={ports.length} />
+      <StatCards sample={sample} detail={detail} processCount={detail.processTotal} portCount={ports.length} />
 
       <div className="mon-panels">
         <ProcessPanel processes={processes} killingPid={killingPid} onKill={(pid) => void kill(pid)} />

@@ -5,9 +5,9 @@
 // changed reaches the page.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../bridge/transport';
+import { fetchServerStatus } from '../../lib/serverStatus';
 import { confirm, run, singleFlight } from '../../shell/pageContract';
 import { useStore } from '../../store/appStore';
-import type { ServerStatus } from '../../store/types';
 import { DETAIL_COMMAND } from './detailCommand';
 import { parseDetail } from './detailParsers';
 import { appendSample, EMPTY_HISTORIES, sampleOf, timeLabel, type CounterReading, type Histories, type Sample } from './samples';
@@ -37,6 +37,7 @@ const EMPTY_DETAIL: DetailView = {
   users: [],
   connections: 0,
   swap: { used: 0, total: 0 },
+  processTotal: 0,
   sshFailures: 0,
   docker: false,
   containers: [],
@@ -83,7 +84,7 @@ export function useMonitoring(serverId: string | null, connected: boolean): Moni
     fast: singleFlight(async (id: string) => {
       const current = session.current;
       try {
-        const status = await invoke<ServerStatus>('get_server_status', { serverId: id });
+        const status = await fetchServerStatus(id);
         if (current.alive && status) {
           useStore.getState().updateStatus(id, status);
           const next = sampleOf(status, reading.current);
