@@ -60,7 +60,7 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
       <StatCards sample={sample} detail={detail} processCount={detail.processTotal} portCount={ports.length} />
 
       <div className="mon-panels">
-        <ProcessPanel processes={processes} killingPid={killingPid} onKill={(pid) => void kill(pid)} />
+        <ProcessPanel processes={processes} killingPid={killingPid} onKill={(process) => void kill(process)} />
         <div className="mon-column">
           <UsersPanel users={detail.users} />
           <ServicesPanel services={detail.services} />

@@ -10,6 +10,7 @@ import { confirm, run, singleFlight } from '../../shell/pageContract';
 import { useStore } from '../../store/appStore';
 import { DETAIL_COMMAND } from './detailCommand';
 import { parseDetail } from './detailParsers';
+import { killQuestion } from './processes';
 import { appendSample, EMPTY_HISTORIES, sampleOf, timeLabel, type CounterReading, type Histories, type Sample } from './samples';
 import type { PortInfo, ProcessInfo } from '../../lib/records';
 import type { DetailData } from './types';
@@ -58,7 +59,7 @@ export interface Monitoring {
   ports: PortInfo[];
   detail: DetailView;
   killingPid: number | null;
-  kill: (pid: number) => Promise<void>;
+  kill: (process: ProcessInfo) => Promise<void>;
 }
 
 /**
@@ -150,12 +151,12 @@ export function useMonitoring(serverId: string | null, connected: boolean): Moni
   }, []);
 
   const kill = useCallback(
-    async (pid: number) => {
+    async ({ pid, command }: ProcessInfo) => {
       if (!serverId || killBusy.current) return;
       // Held from the question on, so a second click cannot open a second dialog.
       killBusy.current = true;
       try {
-        if (!(await confirm(`PID ${pid} 종료?`))) return;
+        if (!(await confirm(killQuestion(pid, command)))) return;
         if (mounted.current) setKillingPid(pid);
         try {
           await invoke('kill_process', { serverId, pid, signal: TERMINATE_SIGNAL });
