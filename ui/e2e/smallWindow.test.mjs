@@ -11,13 +11,20 @@ const ui = uiForTests();
 const SMALLEST = { width: 1000, height: 700 };
 const OPEN_SIDEBAR = { sidebarWidth: 200 };
 
-/** What is wrong with the page as drawn now: a list of readable findings. */
-function findings(page) {
-  return page.evaluate(() => {
+/**
+ * What is wrong with the page as drawn now: a list of readable findings.
+ * `fits`: the page has no long content, so not even its own pane scrolls.
+ */
+function findings(page, fits) {
+  return page.evaluate((fits) => {
     const found = [];
     const root = document.scrollingElement;
     if (root.scrollHeight > innerHeight || root.scrollWidth > innerWidth) {
       found.push(`the window scrolls: content ${root.scrollWidth}×${root.scrollHeight} in ${innerWidth}×${innerHeight}`);
+    }
+    const pane = document.querySelector('.main-layer:not([hidden]) > .page');
+    if (fits && pane && pane.scrollHeight > pane.clientHeight) {
+      found.push(`the page scrolls: ${pane.scrollHeight} in ${pane.clientHeight}`);
     }
     const name = (element) =>
       `${element.tagName.toLowerCase()}${element.dataset.testid ? `[${element.dataset.testid}]` : ''}.${[...element.classList].join('.')}`;
@@ -71,18 +78,18 @@ function findings(page) {
     }
     for (const pane of document.querySelectorAll('*')) if (pane.scrollTop) pane.scrollTop = 0;
     return found;
-  });
+  }, fits);
 }
 
-async function checkPage(page, name) {
+async function checkPage(page, name, { fits = false } = {}) {
   await shot(page, `small-${name}`);
-  assert.deepEqual(await findings(page), [], name);
+  assert.deepEqual(await findings(page, fits), [], name);
 }
 
 test('the welcome screen and the server editor at 1000 × 700', async () => {
   const page = await ui().newPage({ servers: [], settings: OPEN_SIDEBAR, viewport: SMALLEST });
   await page.getByTestId('dashboard-welcome').waitFor();
-  await checkPage(page, 'welcome');
+  await checkPage(page, 'welcome', { fits: true });
 
   await page.getByTitle('서버 추가').first().click();
   await page.getByRole('heading', { name: '새 서버 등록' }).waitFor();
@@ -95,6 +102,12 @@ test('the welcome screen and the server editor at 1000 × 700', async () => {
   await checkPage(page, 'settings');
 });
 
+test('the welcome screen with servers to choose from, at 1000 × 700', async () => {
+  const page = await ui().newPage({ servers: [passwordServer('w1'), passwordServer('w2')], settings: OPEN_SIDEBAR, viewport: SMALLEST });
+  await page.getByTestId('dashboard-welcome').waitFor();
+  await checkPage(page, 'welcome-with-servers', { fits: true });
+});
+
 test('every page of a connected server at 1000 × 700', needsSshd(180_000), async () => {
   const page = await ui().newPage({
     servers: [passwordServer('small', { name: 'Smallest window host' })],
@@ -104,7 +117,7 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   await connect(page, 'small');
   await page.getByTestId('dashboard').waitFor();
   await waitUntil(() => page.getByTestId('dash-disk').count(), (count) => count >= 1, 'the disk panel');
-  await checkPage(page, 'dashboard');
+  await checkPage(page, 'dashboard', { fits: true });
 
   await openPage(page, 'monitoring');
   await page.getByTestId('monitoring-page').waitFor();
@@ -114,7 +127,7 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
 
   await openPage(page, 'services');
   await page.getByTestId('services-page').waitFor();
-  await checkPage(page, 'services');
+  await checkPage(page, 'services', { fits: true });
 
   await openPage(page, 'terminal');
   await page.getByTestId('terminal-tab').first().waitFor({ timeout: 30_000 });
