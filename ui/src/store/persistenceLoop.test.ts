@@ -77,6 +77,24 @@ describe('saving the store', () => {
     expect(writes[0]).toBe(JSON.stringify({ servers: [], settings: store.getState().settings, userSnippets: [] }));
   });
 
+  it('does not write the same text again: a status snapshot changes nothing that is saved', async () => {
+    const { store, writes } = harness([record('a', {})]);
+    store.getState().setCurrentPage('settings');
+    await settle();
+    expect(writes).toHaveLength(1);
+    for (let i = 0; i < 3; i++) {
+      store.getState().updateStatus('a', {
+        hostname: 'h', os_info: '', kernel: '', uptime: '', cpu_percent: i, memory_total: 0, memory_used: 0,
+        disk_total: 0, disk_used: 0, load_avg: [0, 0, 0], net_rx: i, net_tx: 0,
+      });
+      await settle();
+    }
+    expect(writes).toHaveLength(1);
+    store.getState().updateSettings({ fontSize: 15 });
+    await settle();
+    expect(writes).toHaveLength(2);
+  });
+
   it('persists only user snippets; a removed built-in one is not remembered', async () => {
     const { store, lastWrite } = harness([]);
     store.getState().removeSnippet('s1');

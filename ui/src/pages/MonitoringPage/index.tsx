@@ -74,7 +74,7 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
 
       <footer className="mon-footer" data-testid="mon-footer">
         <span className="mon-footer-left">
-          <PulseDot style={{ background: 'var(--green)' }} />
+          <PulseDot beat={sample} style={{ background: 'var(--green)' }} />
           <span data-testid="mon-footer-points">{footerLeft(status, histories.cpu.length)}</span>
         </span>
         <span className="mon-footer-right ellipsis">{footerRight(status)}</span>
