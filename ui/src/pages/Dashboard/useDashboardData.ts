@@ -67,14 +67,16 @@ export function useDashboardData(serverId: string | null, connected: boolean): D
       }
       if (!current(id)) return;
       const [status, services, disks] = answers;
-      useStore.getState().updateStatus(id, status);
-      patch(id, { services: services ?? [], disks: disks ?? [] });
+      let activity: ActivityCounters | null = null;
       try {
-        const output = await run(id, ACTIVITY_COMMAND);
-        if (current(id)) patch(id, { activity: parseActivity(output) });
+        activity = parseActivity(await run(id, ACTIVITY_COMMAND));
       } catch {
         // The counters keep their last values; the header shows no error for them.
       }
+      if (!current(id)) return;
+      // Everything of one refresh lands together: one repaint of the window, not two.
+      useStore.getState().updateStatus(id, status);
+      patch(id, { services: services ?? [], disks: disks ?? [], ...(activity ? { activity } : {}) });
     });
   }, []);
 

@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../bridge/transport';
 import { fetchServerStatus } from '../../lib/serverStatus';
+import type { ServerStatus } from '../../store/types';
 import { confirm, run, singleFlight } from '../../shell/pageContract';
 import { useStore } from '../../store/appStore';
 import { DETAIL_COMMAND } from './detailCommand';
@@ -84,26 +85,31 @@ export function useMonitoring(serverId: string | null, connected: boolean): Moni
   pollers.current ??= {
     fast: singleFlight(async (id: string) => {
       const current = session.current;
+      let status: ServerStatus | null = null;
       try {
-        const status = await fetchServerStatus(id);
-        if (current.alive && status) {
-          useStore.getState().updateStatus(id, status);
-          const next = sampleOf(status, reading.current);
-          reading.current = next.reading;
-          const time = timeLabel(new Date());
-          setSample(next.sample);
-          setHistories((previous) => appendSample(previous, next.sample, time));
-        }
+        status = (await fetchServerStatus(id)) ?? null;
       } catch {
         // A failed snapshot changes nothing; the next tick tries again.
       }
       if (!current.alive) return;
+      let list: ProcessInfo[] | null = null;
       try {
-        const list = await invoke<ProcessInfo[]>('get_processes', { serverId: id });
-        if (current.alive && Array.isArray(list)) setProcesses(list);
+        const answer = await invoke<ProcessInfo[]>('get_processes', { serverId: id });
+        if (Array.isArray(answer)) list = answer;
       } catch {
         // The previous list stays.
       }
+      if (!current.alive) return;
+      // Both answers land together: one repaint of the window per refresh, not two.
+      if (status) {
+        useStore.getState().updateStatus(id, status);
+        const next = sampleOf(status, reading.current);
+        reading.current = next.reading;
+        const time = timeLabel(new Date());
+        setSample(next.sample);
+        setHistories((previous) => appendSample(previous, next.sample, time));
+      }
+      if (list) setProcesses(list);
     }),
     slow: singleFlight(async (id: string) => {
       const current = session.current;
@@ -115,13 +121,17 @@ export function useMonitoring(serverId: string | null, connected: boolean): Moni
       }
       if (!current.alive) return;
       const parsed = parseDetail(output);
-      setDetail((previous) => ({ ...parsed, webRequests: parsed.webRequests ?? previous.webRequests }));
+      let list: PortInfo[] | null = null;
       try {
-        const list = await invoke<PortInfo[]>('get_ports', { serverId: id });
-        if (current.alive && Array.isArray(list)) setPorts(list);
+        const answer = await invoke<PortInfo[]>('get_ports', { serverId: id });
+        if (Array.isArray(answer)) list = answer;
       } catch {
         // The previous list stays.
       }
+      if (!current.alive) return;
+      // As in the fast refresh: one repaint for both answers.
+      setDetail((previous) => ({ ...parsed, webRequests: parsed.webRequests ?? previous.webRequests }));
+      if (list) setPorts(list);
     }),
   };
 
