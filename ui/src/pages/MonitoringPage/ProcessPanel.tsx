@@ -41,7 +41,6 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
       </div>
       <div
         className="mon-rows"
-        data-testid="mon-process-rows"
         onPointerEnter={() => setHeld(ordered)}
         onPointerLeave={() => setHeld(null)}
       >
