@@ -128,6 +128,21 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   await openPage(page, 'services');
   await page.getByTestId('services-page').waitFor();
   await checkPage(page, 'services', { fits: true });
+  // The test host has no systemd, so no action can raise a notice here. A
+  // banner with the notice's classes, where the page puts it (after the
+  // header), must not move the toolbar and the table either.
+  const moved = await page.evaluate(() => {
+    const toolbar = document.querySelector('.svc-toolbar');
+    const before = toolbar.getBoundingClientRect().top;
+    const banner = document.createElement('div');
+    banner.className = 'notice notice-error svc-notice';
+    banner.textContent = '✕ nginx stop 실패: Failed to stop nginx.service: Unit nginx.service not loaded.';
+    toolbar.before(banner);
+    const after = toolbar.getBoundingClientRect().top;
+    banner.remove();
+    return after - before;
+  });
+  assert.equal(moved, 0, 'the notice pushed the toolbar down');
 
   await openPage(page, 'terminal');
   await page.getByTestId('terminal-tab').first().waitFor({ timeout: 30_000 });
