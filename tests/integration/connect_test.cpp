@@ -49,6 +49,8 @@ TEST_F(ConnectTest, LogsInWithEveryKindOfCredential) {
         {"ed25519 key with passphrase", key_auth(env("KEY_ED25519_PP"), env("KEY_ED25519_PASSPHRASE"))},
         {"rsa key", key_auth(env("KEY_RSA"))},
         {"rsa key with passphrase", key_auth(env("KEY_RSA_PP"), env("KEY_RSA_PASSPHRASE"))},
+        {"ecdsa key", key_auth(env("KEY_ECDSA"))},
+        {"ecdsa key with passphrase", key_auth(env("KEY_ECDSA_PP"), env("KEY_ECDSA_PASSPHRASE"))},
         {"wrong key file, right password",
          Json{{"type", "Both"}, {"password", env("KEY_PASSWORD")}, {"path", "/nonexistent/key"}}},
     };
