@@ -182,6 +182,51 @@ TEST_F(ConnectTest, TrustsANewHostOnceAndRefusesAChangedKeyBeforeLoggingIn) {
     EXPECT_EQ(call("is_connected", {{"serverId", "s"}}).value(), false);
 }
 
+// A store line for the test server with the public key in `pub_file`.
+std::string store_line(const std::string& pub_file) {
+    std::istringstream fields(read_file(pub_file));
+    std::string type, key;
+    fields >> type >> key;
+    return "[" + env("SSHD_HOST") + "]:" + std::to_string(sshd_port()) + " " + type + " " + key + "\n";
+}
+
+TEST_F(ConnectTest, AKeyOfATypeTheStoreHasNoLineForIsRefusedToo) {
+    // The server has an ed25519 and an RSA host key, and no ECDSA key.
+    const auto store = data_dir() / "known_hosts";
+    std::filesystem::create_directories(data_dir());
+    const auto foreign = [&](const std::string& type) {
+        const auto file = data_dir() / ("foreign_" + type);
+        EXPECT_EQ(std::system(("ssh-keygen -q -t " + type + " -N '' -f " + file.string() + " >/dev/null").c_str()), 0);
+        return store_line(file.string() + ".pub");
+    };
+    struct Case {
+        std::string label;
+        std::string stored;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"the server's own RSA key alone", store_line(env("SSHD_HOSTKEY_RSA_PUB")), true},
+        {"another RSA key", foreign("rsa"), false},
+        {"an ECDSA key, a type the server does not have", foreign("ecdsa"), false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(store) << c.stored;
+        // A wrong password for the refused cases shows that no credential was tried.
+        auto answer = connect_with(server("s", env("PASS_USER"),
+                                          password_auth(c.accepted ? env("PASS_PASSWORD") : "wrong"), root("None")));
+        if (c.accepted) {
+            EXPECT_TRUE(answer.has_value()) << c.label << ": " << answer.error();
+        } else {
+            ASSERT_FALSE(answer.has_value()) << c.label;
+            EXPECT_THAT(answer.error(), StartsWith("호스트 키 불일치 (" + endpoint() + "): ")) << c.label;
+            EXPECT_THAT(answer.error(), HasSubstr(" 파일의 1번째 줄을 삭제한 뒤")) << c.label;
+        }
+        // Nothing is added next to a stored key, whatever its type.
+        EXPECT_EQ(read_file(store), c.stored) << c.label;
+        call("disconnect_server", {{"serverId", "s"}});
+    }
+}
+
 TEST_F(ConnectTest, TestConnectionPrintsTheTestCommandAndLeavesTheTableAlone) {
     auto answer = call("test_connection", {{"config", pass_server()}});
     ASSERT_TRUE(answer.has_value()) << answer.error();

@@ -281,6 +281,26 @@ TEST_F(PtyTest, SharesTheKnownHostsStoreAndRefusesAChangedKey) {
                 StartsWith("호스트 키 불일치 (" + env("SSHD_HOST") + ":" + std::to_string(sshd_port()) + "): "));
 }
 
+TEST_F(PtyTest, RefusesAKeyOfATypeTheStoreHasNoLineFor) {
+    // The store knows the server by another RSA key; the server also has an ed25519 key.
+    const auto other_key = data_dir() / "other";
+    std::filesystem::create_directories(data_dir());
+    ASSERT_EQ(std::system(("ssh-keygen -q -t rsa -N '' -f " + other_key.string() + " >/dev/null").c_str()), 0);
+    std::istringstream other(read_file(other_key.string() + ".pub"));
+    std::string other_type, other_text;
+    other >> other_type >> other_text;
+    const auto store = data_dir() / "known_hosts";
+    const std::string stored =
+        "[" + env("SSHD_HOST") + "]:" + std::to_string(sshd_port()) + " " + other_type + " " + other_text + "\n";
+    std::ofstream(store) << stored;
+
+    auto answer = open("other-type", server("t", env("PASS_USER"), password_auth("wrong"), root("None")));
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_THAT(answer.error(),
+                StartsWith("호스트 키 불일치 (" + env("SSHD_HOST") + ":" + std::to_string(sshd_port()) + "): "));
+    EXPECT_EQ(read_file(store), stored);
+}
+
 TEST_F(PtyTest, OpeningUnderATakenIdReplacesAndClosesTheFirstSession) {
     open_ok("dup");
     const std::string first_pid = shell_pid("dup");

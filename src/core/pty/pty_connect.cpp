@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ssh/deadline.hpp"
 #include "ssh/login.hpp"
 #include "ssh/ssh_error.hpp"
 
@@ -31,6 +32,8 @@ std::string tcp_message(const ssh::TcpFailure& failure) {
 std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const ServerConfig& config,
                                                                           std::uint32_t cols, std::uint32_t rows,
                                                                           ssh::KnownHosts& known_hosts) {
+    const ssh::ConnectDeadline deadline(config.timeout);
+    const std::string timed_out = std::string("connect error: ") + ssh::kTimedOut;
     auto socket = ssh::connect_tcp(config.host, config.port, config.timeout);
     if (!socket) return std::unexpected(tcp_message(socket.error()));
 
@@ -39,20 +42,30 @@ std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const S
     if (duplicate.fd() < 0) return std::unexpected("clone error: " + ssh::os_error(errno));
     auto session = ssh::Session::create(std::move(duplicate));
     if (!session) return std::unexpected("session error: " + session.error());
-    if (auto shaken = (*session)->handshake(); !shaken) return std::unexpected("handshake error: " + shaken.error());
     LIBSSH2_SESSION* raw = (*session)->get();
+    if (auto preferred = known_hosts.prefer_stored_key_types(raw, config.host, config.port); !preferred)
+        return std::unexpected(preferred.error());
+    if (!deadline.arm(raw)) return std::unexpected(timed_out);
+    if (auto shaken = (*session)->handshake(); !shaken) {
+        if (ssh::ConnectDeadline::expired(raw)) return std::unexpected(timed_out);
+        return std::unexpected("handshake error: " + shaken.error());
+    }
 
     // Before any credential leaves this machine; the store is the one the
     // connection manager uses, so both trust and refuse the same keys.
     if (auto trusted = known_hosts.verify(raw, config.host, config.port); !trusted)
         return std::unexpected(trusted.error());
-    libssh2_keepalive_config(raw, 1, config.keepalive);
 
+    if (!deadline.arm(raw)) return std::unexpected(timed_out);
     if (auto authenticated = ssh::log_in(**session, config, {"auth error: ", "key auth error: ", "auth error: "});
-        !authenticated)
+        !authenticated) {
+        if (ssh::ConnectDeadline::expired(raw)) return std::unexpected(timed_out);
         return std::unexpected(authenticated.error());
+    }
     if (!libssh2_userauth_authenticated(raw)) return std::unexpected("authentication failed");
 
+    // The shell's start is still part of opening a terminal: the same limit holds.
+    if (!deadline.arm(raw)) return std::unexpected(timed_out);
     LIBSSH2_CHANNEL* opened = libssh2_channel_open_session(raw);
     if (!opened) return std::unexpected("channel error: " + (*session)->last_error());
     ssh::Channel channel(opened);
@@ -60,6 +73,9 @@ std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const S
                                        static_cast<int>(cols), static_cast<int>(rows), 0, 0) != 0)
         return std::unexpected("pty error: " + (*session)->last_error());
     if (libssh2_channel_shell(channel.get()) != 0) return std::unexpected("shell error: " + (*session)->last_error());
+    ssh::ConnectDeadline::disarm(raw);
+    // Only now: a keepalive due within a call's time limit keeps libssh2 from checking that limit.
+    libssh2_keepalive_config(raw, 1, config.keepalive);
 
     libssh2_session_set_blocking(raw, 0);
     return std::make_shared<PtySession>(std::move(*socket), std::move(*session), std::move(channel));

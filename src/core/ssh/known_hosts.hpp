@@ -22,6 +22,12 @@ public:
     std::expected<void, std::string> verify(LIBSSH2_SESSION* session, const std::string& host,
                                             std::uint16_t port);
 
+    // Before the handshake: when the store holds keys for the host, asks the
+    // server to prove a key of those types first, so that a host with keys of
+    // several types is checked against the one the store has.
+    std::expected<void, std::string> prefer_stored_key_types(LIBSSH2_SESSION* session, const std::string& host,
+                                                             std::uint16_t port);
+
     const std::filesystem::path& file() const { return file_; }
 
 private:

@@ -26,11 +26,4 @@ std::expected<void, std::string> Session::handshake() {
     return {};
 }
 
-std::expected<std::unique_ptr<Session>, std::string> Session::start(Socket socket) {
-    auto session = create(std::move(socket));
-    if (!session) return std::unexpected("세션 생성 실패: " + session.error());
-    if (auto shaken = (*session)->handshake(); !shaken) return std::unexpected("핸드셰이크 실패: " + shaken.error());
-    return session;
-}
-
 }  // namespace kovrane::ssh
