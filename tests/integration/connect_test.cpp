@@ -127,6 +127,41 @@ TEST_F(ConnectTest, ConnectTimesOutWhenTheServerNeverAccepts) {
     EXPECT_EQ(answer.error(), "연결 실패 (127.0.0.1:" + std::to_string(listener.port) + "): connection timed out");
 }
 
+TEST_F(ConnectTest, SilentServersTimeOutAndNeverHoldUpCommandsForOthers) {
+    connect(pass_server());
+    // Accepts TCP (the kernel completes it) and never says a word.
+    LocalListener silent(128);
+    const std::string timed_out = "연결 실패 (127.0.0.1:" + std::to_string(silent.port) + "): connection timed out";
+    Json config = pass_server();
+    config["port"] = silent.port;
+    config["timeout"] = 6;
+
+    struct Pending {
+        std::string expected;
+        std::future<bridge::Answer> answer;
+    };
+    std::vector<Pending> pending;
+    for (int i = 0; i < 40; ++i) {
+        config["id"] = "silent" + std::to_string(i);
+        pending.push_back({timed_out, start("connect_server", {{"config", config}})});
+    }
+    pending.push_back({timed_out, start("test_connection", {{"config", config}})});
+    pending.push_back({"connect error: connection timed out",
+                       start("pty_open", {{"sessionId", "silent"}, {"config", config}, {"cols", 80}, {"rows", 24}})});
+
+    // The connected server answers while every connect above still waits.
+    EXPECT_EQ(run("s", "echo al$((1))ive")["stdout"], "al1ive\n");
+    for (auto& p : pending) EXPECT_NE(p.answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+
+    for (auto& p : pending) {
+        // The limit only keeps a broken build from hanging the suite.
+        ASSERT_EQ(p.answer.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+        auto answer = p.answer.get();
+        ASSERT_FALSE(answer.has_value());
+        EXPECT_EQ(answer.error(), p.expected);
+    }
+}
+
 TEST_F(ConnectTest, HandshakeFailsAgainstAServerThatDoesNotSpeakSsh) {
     LocalListener listener(4);
     std::thread server_side([&] {

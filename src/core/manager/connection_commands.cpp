@@ -9,7 +9,7 @@
 namespace kovrane::commands {
 
 using bridge::Answer;
-using bridge::run_task;
+using bridge::run_connect;
 using bridge::to_answer;
 using bridge::with_args;
 using ssh::SshConnection;
@@ -63,7 +63,7 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
 
 void connect_server(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
-        run_task(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
+        run_connect(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());
             state.ssh.add_connection(config.id, std::move(*connection));
@@ -81,7 +81,7 @@ void disconnect_server(std::string_view name, const Json& args, AppState& state,
 
 void test_connection(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
-        run_task(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
+        run_connect(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
             // A connection of its own: the table, and any live connection of this server, stay untouched.
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());
