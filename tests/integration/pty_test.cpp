@@ -321,6 +321,31 @@ TEST_F(PtyTest, CarriesKoreanTextAndInvalidUtf8AsRawBytes) {
     call("pty_close", {{"sessionId", "utf"}});
 }
 
+TEST_F(PtyTest, AWriteAProgramDoesNotReadHoldsUpNothingElse) {
+    connect(server("s", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None")));
+    open_ok("stuck");
+    open_ok("free");
+    // The shell's program neither reads its input nor lets the terminal echo it.
+    type("stuck", "stty -icanon -echo; echo sl$((0))eeps; sleep 600", "sl0eeps");
+    auto stuck = start("pty_write", {{"sessionId", "stuck"}, {"data", base64::encode(std::string(4 << 20, 'x'))}});
+
+    // Keys sent without waiting for each other arrive in the order they were sent.
+    std::vector<std::future<bridge::Answer>> keys;
+    for (char key : std::string("echo or$((0))der-abcdefghij\n"))
+        keys.push_back(start("pty_write", {{"sessionId", "free"}, {"data", base64::encode(std::string(1, key))}}));
+    ASSERT_TRUE(screen_->wait_for("free", "or0der-abcdefghij")) << screen_->text("free");
+    for (auto& key : keys) EXPECT_EQ(key.get().value(), Json(nullptr));
+    EXPECT_EQ(run("s", "echo o$((1))k")["stdout"], "o1k\n");
+    EXPECT_NE(stuck.wait_for(0s), std::future_status::ready);
+
+    EXPECT_EQ(call("pty_close", {{"sessionId", "stuck"}}).value(), Json(nullptr));
+    // The limit only keeps a broken build from hanging the suite.
+    ASSERT_EQ(stuck.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(stuck.get().error(), "session closed");
+    type("free", "echo st$((1))ill", "st1ill");
+    call("pty_close", {{"sessionId", "free"}});
+}
+
 TEST_F(PtyTest, DeliversLargeOutputCompleteAndInOrderInCappedBursts) {
     open_ok("big");
     type("big", "seq 1 200000; echo do$((0))ne", "do0ne");

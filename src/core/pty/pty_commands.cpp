@@ -41,7 +41,10 @@ void pty_write(std::string_view name, const Json& args, AppState& state, Reply r
                                                 reply(std::unexpected("base64 decode: " + bytes.error()));
                                                 return;
                                             }
-                                            reply(null_or_error(state.pty.write(id, *bytes)));
+                                            state.pty.write(id, std::move(*bytes),
+                                                            [reply = std::move(reply)](auto outcome) {
+                                                                reply(null_or_error(outcome));
+                                                            });
                                         });
 }
 
