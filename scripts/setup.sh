@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libssh2-1-dev libssl-dev libasio-dev nlohmann-json3-dev
+  dpkg-dev libssl-dev libasio-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   openssh-server openssh-client sudo util-linux iproute2 procps python3
   mmdebstrap systemd-container dnsmasq-base pebble apt-utils openssl iptables nftables
@@ -32,6 +32,7 @@ install_ui_packages() {
 }
 
 if [ ${#missing[@]} -eq 0 ]; then
+  "$(dirname "$0")/libssh2.sh"
   install_ui_packages
   exit 0
 fi
@@ -42,4 +43,5 @@ echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"$(dirname "$0")/libssh2.sh"
 install_ui_packages

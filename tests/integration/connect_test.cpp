@@ -49,6 +49,8 @@ TEST_F(ConnectTest, LogsInWithEveryKindOfCredential) {
         {"ed25519 key with passphrase", key_auth(env("KEY_ED25519_PP"), env("KEY_ED25519_PASSPHRASE"))},
         {"rsa key", key_auth(env("KEY_RSA"))},
         {"rsa key with passphrase", key_auth(env("KEY_RSA_PP"), env("KEY_RSA_PASSPHRASE"))},
+        {"ecdsa key", key_auth(env("KEY_ECDSA"))},
+        {"ecdsa key with passphrase", key_auth(env("KEY_ECDSA_PP"), env("KEY_ECDSA_PASSPHRASE"))},
         {"wrong key file, right password",
          Json{{"type", "Both"}, {"password", env("KEY_PASSWORD")}, {"path", "/nonexistent/key"}}},
     };
@@ -125,6 +127,41 @@ TEST_F(ConnectTest, ConnectTimesOutWhenTheServerNeverAccepts) {
     EXPECT_EQ(answer.error(), "연결 실패 (127.0.0.1:" + std::to_string(listener.port) + "): connection timed out");
 }
 
+TEST_F(ConnectTest, SilentServersTimeOutAndNeverHoldUpCommandsForOthers) {
+    connect(pass_server());
+    // Accepts TCP (the kernel completes it) and never says a word.
+    LocalListener silent(128);
+    const std::string timed_out = "연결 실패 (127.0.0.1:" + std::to_string(silent.port) + "): connection timed out";
+    Json config = pass_server();
+    config["port"] = silent.port;
+    config["timeout"] = 6;
+
+    struct Pending {
+        std::string expected;
+        std::future<bridge::Answer> answer;
+    };
+    std::vector<Pending> pending;
+    for (int i = 0; i < 40; ++i) {
+        config["id"] = "silent" + std::to_string(i);
+        pending.push_back({timed_out, start("connect_server", {{"config", config}})});
+    }
+    pending.push_back({timed_out, start("test_connection", {{"config", config}})});
+    pending.push_back({"connect error: connection timed out",
+                       start("pty_open", {{"sessionId", "silent"}, {"config", config}, {"cols", 80}, {"rows", 24}})});
+
+    // The connected server answers while every connect above still waits.
+    EXPECT_EQ(run("s", "echo al$((1))ive")["stdout"], "al1ive\n");
+    for (auto& p : pending) EXPECT_NE(p.answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+
+    for (auto& p : pending) {
+        // The limit only keeps a broken build from hanging the suite.
+        ASSERT_EQ(p.answer.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+        auto answer = p.answer.get();
+        ASSERT_FALSE(answer.has_value());
+        EXPECT_EQ(answer.error(), p.expected);
+    }
+}
+
 TEST_F(ConnectTest, HandshakeFailsAgainstAServerThatDoesNotSpeakSsh) {
     LocalListener listener(4);
     std::thread server_side([&] {
@@ -178,6 +215,51 @@ TEST_F(ConnectTest, TrustsANewHostOnceAndRefusesAChangedKeyBeforeLoggingIn) {
     EXPECT_THAT(answer.error(), StartsWith("호스트 키 불일치 (" + endpoint() + "): "));
     EXPECT_THAT(answer.error(), HasSubstr(store.string() + " 파일의 2번째 줄을 삭제한 뒤"));
     EXPECT_EQ(call("is_connected", {{"serverId", "s"}}).value(), false);
+}
+
+// A store line for the test server with the public key in `pub_file`.
+std::string store_line(const std::string& pub_file) {
+    std::istringstream fields(read_file(pub_file));
+    std::string type, key;
+    fields >> type >> key;
+    return "[" + env("SSHD_HOST") + "]:" + std::to_string(sshd_port()) + " " + type + " " + key + "\n";
+}
+
+TEST_F(ConnectTest, AKeyOfATypeTheStoreHasNoLineForIsRefusedToo) {
+    // The server has an ed25519 and an RSA host key, and no ECDSA key.
+    const auto store = data_dir() / "known_hosts";
+    std::filesystem::create_directories(data_dir());
+    const auto foreign = [&](const std::string& type) {
+        const auto file = data_dir() / ("foreign_" + type);
+        EXPECT_EQ(std::system(("ssh-keygen -q -t " + type + " -N '' -f " + file.string() + " >/dev/null").c_str()), 0);
+        return store_line(file.string() + ".pub");
+    };
+    struct Case {
+        std::string label;
+        std::string stored;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"the server's own RSA key alone", store_line(env("SSHD_HOSTKEY_RSA_PUB")), true},
+        {"another RSA key", foreign("rsa"), false},
+        {"an ECDSA key, a type the server does not have", foreign("ecdsa"), false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(store) << c.stored;
+        // A wrong password for the refused cases shows that no credential was tried.
+        auto answer = connect_with(server("s", env("PASS_USER"),
+                                          password_auth(c.accepted ? env("PASS_PASSWORD") : "wrong"), root("None")));
+        if (c.accepted) {
+            EXPECT_TRUE(answer.has_value()) << c.label << ": " << answer.error();
+        } else {
+            ASSERT_FALSE(answer.has_value()) << c.label;
+            EXPECT_THAT(answer.error(), StartsWith("호스트 키 불일치 (" + endpoint() + "): ")) << c.label;
+            EXPECT_THAT(answer.error(), HasSubstr(" 파일의 1번째 줄을 삭제한 뒤")) << c.label;
+        }
+        // Nothing is added next to a stored key, whatever its type.
+        EXPECT_EQ(read_file(store), c.stored) << c.label;
+        call("disconnect_server", {{"serverId", "s"}});
+    }
 }
 
 TEST_F(ConnectTest, TestConnectionPrintsTheTestCommandAndLeavesTheTableAlone) {

@@ -281,6 +281,26 @@ TEST_F(PtyTest, SharesTheKnownHostsStoreAndRefusesAChangedKey) {
                 StartsWith("호스트 키 불일치 (" + env("SSHD_HOST") + ":" + std::to_string(sshd_port()) + "): "));
 }
 
+TEST_F(PtyTest, RefusesAKeyOfATypeTheStoreHasNoLineFor) {
+    // The store knows the server by another RSA key; the server also has an ed25519 key.
+    const auto other_key = data_dir() / "other";
+    std::filesystem::create_directories(data_dir());
+    ASSERT_EQ(std::system(("ssh-keygen -q -t rsa -N '' -f " + other_key.string() + " >/dev/null").c_str()), 0);
+    std::istringstream other(read_file(other_key.string() + ".pub"));
+    std::string other_type, other_text;
+    other >> other_type >> other_text;
+    const auto store = data_dir() / "known_hosts";
+    const std::string stored =
+        "[" + env("SSHD_HOST") + "]:" + std::to_string(sshd_port()) + " " + other_type + " " + other_text + "\n";
+    std::ofstream(store) << stored;
+
+    auto answer = open("other-type", server("t", env("PASS_USER"), password_auth("wrong"), root("None")));
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_THAT(answer.error(),
+                StartsWith("호스트 키 불일치 (" + env("SSHD_HOST") + ":" + std::to_string(sshd_port()) + "): "));
+    EXPECT_EQ(read_file(store), stored);
+}
+
 TEST_F(PtyTest, OpeningUnderATakenIdReplacesAndClosesTheFirstSession) {
     open_ok("dup");
     const std::string first_pid = shell_pid("dup");
@@ -299,6 +319,44 @@ TEST_F(PtyTest, CarriesKoreanTextAndInvalidUtf8AsRawBytes) {
     type("utf", "printf 'r%sw\\377\\376\\n' $((0))", "r0w");
     EXPECT_THAT(screen_->text("utf"), HasSubstr("r0w\xff\xfe\r\n"));
     call("pty_close", {{"sessionId", "utf"}});
+}
+
+TEST_F(PtyTest, AWriteAProgramDoesNotReadHoldsUpNothingElse) {
+    connect(server("s", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None")));
+    open_ok("stuck");
+    open_ok("free");
+    // The shell's program neither reads its input nor lets the terminal echo it.
+    type("stuck", "stty -icanon -echo; echo sl$((0))eeps; sleep 600", "sl0eeps");
+    auto stuck = start("pty_write", {{"sessionId", "stuck"}, {"data", base64::encode(std::string(4 << 20, 'x'))}});
+
+    // Keys sent without waiting for each other arrive in the order they were sent.
+    std::vector<std::future<bridge::Answer>> keys;
+    for (char key : std::string("echo or$((0))der-abcdefghij\n"))
+        keys.push_back(start("pty_write", {{"sessionId", "free"}, {"data", base64::encode(std::string(1, key))}}));
+    ASSERT_TRUE(screen_->wait_for("free", "or0der-abcdefghij")) << screen_->text("free");
+    for (auto& key : keys) EXPECT_EQ(key.get().value(), Json(nullptr));
+    EXPECT_EQ(run("s", "echo o$((1))k")["stdout"], "o1k\n");
+    EXPECT_NE(stuck.wait_for(0s), std::future_status::ready);
+
+    EXPECT_EQ(call("pty_close", {{"sessionId", "stuck"}}).value(), Json(nullptr));
+    // The limit only keeps a broken build from hanging the suite.
+    ASSERT_EQ(stuck.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(stuck.get().error(), "session closed");
+    type("free", "echo st$((1))ill", "st1ill");
+    call("pty_close", {{"sessionId", "free"}});
+}
+
+TEST_F(PtyTest, KoreanTypedKeyByKeyReachesTheLineEditorAsText) {
+    // The test accounts log in with no locale at all, as on many servers.
+    open_ok("keys");
+    for (const std::string key : {"e", "c", "h", "o", " ", "한", "글", "=", "$", "(", "(", "6", "*", "7", ")", ")", "\n"}) {
+        auto answer = write("keys", key);
+        ASSERT_TRUE(answer.has_value()) << answer.error();
+    }
+    ASSERT_TRUE(screen_->wait_for("keys", "한글=42")) << screen_->text("keys");
+    type("keys", "locale charmap; echo c$((0))m", "c0m");
+    EXPECT_THAT(screen_->text("keys"), HasSubstr("UTF-8\r\n"));
+    call("pty_close", {{"sessionId", "keys"}});
 }
 
 TEST_F(PtyTest, DeliversLargeOutputCompleteAndInOrderInCappedBursts) {

@@ -4,6 +4,7 @@
 namespace kovrane::testing {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -41,6 +42,35 @@ TEST_F(RootTest, EveryRootMethodRunsTheWholePipelineAsRoot) {
         // Quotes in the command reach the root shell unchanged.
         Json quoted = run("r", "printf '%s|' 'a b' \"c'd\" 'e\"f'; echo", true);
         EXPECT_EQ(quoted["stdout"], "a b|c'd|e\"f|\n") << c.label;
+    }
+}
+
+TEST_F(RootTest, AListingOfTheRunningCommandsIsNeverTakenForThePrompt) {
+    // Both listings show sudo's (or su's) arguments, prompt and markers included.
+    const std::string listings = "ps -eo args; ps -o args= -p $PPID; sleep 1; echo en$((1))d";
+    const std::vector<std::pair<std::string, Json>> cases = {
+        {"sudo with its own password",
+         server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoPassword", env("SUDO_PASSWORD")))},
+        {"sudo with the login password",
+         server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoSame"))},
+        {"sudo without a password", server("r", env("NOPW_USER"), password_auth(env("NOPW_PASSWORD")), root("SudoSame"))},
+        {"su with the root password",
+         server("r", env("SU_USER"), password_auth(env("SU_PASSWORD")), root("Su", env("ROOT_PASSWORD")))},
+    };
+    for (const auto& [label, config] : cases) {
+        connect(config);
+        const std::string login_password = config["auth_method"]["password"].get<std::string>();
+        const std::string root_password =
+            config["root_method"].contains("password") ? config["root_method"]["password"].get<std::string>() : "";
+        Json result = run("r", listings, true);
+        const std::string out = result["stdout"].get<std::string>();
+        EXPECT_THAT(out, AnyOf(HasSubstr("sudo -S -p"), HasSubstr("su -c"))) << label;
+        EXPECT_THAT(out, HasSubstr("\nen1d\n")) << label;
+        EXPECT_EQ(result["exit_code"], 0) << label;
+        EXPECT_THAT(out, Not(HasSubstr(login_password))) << label;
+        if (!root_password.empty()) {
+            EXPECT_THAT(out, Not(HasSubstr(root_password))) << label;
+        }
     }
 }
 

@@ -43,7 +43,8 @@ done
 home=/home/kvt_key
 install -d -m 0700 -o kvt_key -g "$(id -g kvt_key)" "$home/.ssh"
 cat "$DIR"/keys/id_ed25519.pub "$DIR"/keys/id_ed25519_pp.pub \
-    "$DIR"/keys/id_rsa.pub "$DIR"/keys/id_rsa_pp.pub >"$home/.ssh/authorized_keys"
+    "$DIR"/keys/id_rsa.pub "$DIR"/keys/id_rsa_pp.pub \
+    "$DIR"/keys/id_ecdsa.pub "$DIR"/keys/id_ecdsa_pp.pub >"$home/.ssh/authorized_keys"
 chown "kvt_key:$(id -g kvt_key)" "$home/.ssh/authorized_keys"
 chmod 0600 "$home/.ssh/authorized_keys"
 chmod go-w "$home"

@@ -30,3 +30,6 @@ EOF
 IFS= read -r PP_RSA <<'EOF'
 rsa 열쇠 암호 8
 EOF
+IFS= read -r PP_ECDSA <<'EOF'
+ecdsa 열쇠 암호 9
+EOF

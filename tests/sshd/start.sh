@@ -79,12 +79,14 @@ keygen "$KEYS/id_ed25519" kvt_key-ed25519 "" -t ed25519 & keygen_pids+=($!)
 keygen "$KEYS/id_ed25519_pp" kvt_key-ed25519-pp "$PP_ED25519" -t ed25519 & keygen_pids+=($!)
 keygen "$KEYS/id_rsa" kvt_key-rsa "" -t rsa -b 3072 & keygen_pids+=($!)
 keygen "$KEYS/id_rsa_pp" kvt_key-rsa-pp "$PP_RSA" -t rsa -b 3072 & keygen_pids+=($!)
+keygen "$KEYS/id_ecdsa" kvt_key-ecdsa "" -t ecdsa -b 256 & keygen_pids+=($!)
+keygen "$KEYS/id_ecdsa_pp" kvt_key-ecdsa-pp "$PP_ECDSA" -t ecdsa -b 384 & keygen_pids+=($!)
 keygen "$DIR/ssh_host_ed25519_key" kovrane-test-host "" -t ed25519 & keygen_pids+=($!)
 keygen "$DIR/ssh_host_rsa_key" kovrane-test-host "" -t rsa -b 3072 & keygen_pids+=($!)
 for p in "${keygen_pids[@]}"; do
     wait "$p" || kvt_die "ssh-keygen failed"
 done
-chmod 0600 "$KEYS"/id_ed25519 "$KEYS"/id_ed25519_pp "$KEYS"/id_rsa "$KEYS"/id_rsa_pp
+chmod 0600 "$KEYS"/id_ed25519 "$KEYS"/id_ed25519_pp "$KEYS"/id_rsa "$KEYS"/id_rsa_pp "$KEYS"/id_ecdsa "$KEYS"/id_ecdsa_pp
 
 # --- accounts (inside the namespace, so they land in the copies) --------------
 
@@ -125,10 +127,9 @@ UsePAM yes
 PasswordAuthentication yes
 KbdInteractiveAuthentication no
 PubkeyAuthentication yes
-# RSA keys sign with SHA-1 ("ssh-rsa") in the libssh2 release Debian ships; servers
-# that still accept it are what RSA key logins can reach.
-PubkeyAcceptedAlgorithms +ssh-rsa
 AuthorizedKeysFile .ssh/authorized_keys
+# As Debian's and Ubuntu's stock configuration: clients may choose their locale.
+AcceptEnv LANG LC_*
 PermitRootLogin no
 # kvt_chpw is not created here: the test that changes an account's password
 # creates it, logs in with the new password and deletes it again.
@@ -247,6 +248,9 @@ env_lines=(
     "KEY_RSA=$KEYS/id_rsa"
     "KEY_RSA_PP=$KEYS/id_rsa_pp"
     "KEY_RSA_PASSPHRASE=$PP_RSA"
+    "KEY_ECDSA=$KEYS/id_ecdsa"
+    "KEY_ECDSA_PP=$KEYS/id_ecdsa_pp"
+    "KEY_ECDSA_PASSPHRASE=$PP_ECDSA"
     "SU_USER=kvt_su"
     "SU_PASSWORD=$PW_SU"
     "ROOT_PASSWORD=$PW_ROOT"

@@ -32,12 +32,14 @@ TEST(RootWrapTest, TextsNeverContainThePassword) {
     };
     const std::vector<Case> cases = {
         {with(PasswordAuth{"login pw"}, SudoPassword{"sudo pw"}),
-         "sudo -S -p '[kovrane-sudo-N]' sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+         "sudo -S -p '[kovrane-sudo-%%N]' sh -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
+         "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
         {with(PasswordAuth{"login pw"}, SudoSame{}),
-         "sudo -S -p '[kovrane-sudo-N]' sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+         "sudo -S -p '[kovrane-sudo-%%N]' sh -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
+         "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
         {with(KeyFileAuth{"/k", std::nullopt}, SudoSame{}), "sudo -n sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
         {with(PasswordAuth{"login pw"}, SuRoot{"root pw"}),
-         "printf '%s' '<kovrane-su-N>'; su -c 'printf '\\''%s'\\'' '\\''<kovrane-root-N>'\\''\n"
+         "printf '<kovrane-su-%s>' 'N'; su -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
          "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
         {with(PasswordAuth{"login pw"}, RootDirect{"root pw"}), command},
     };
@@ -57,16 +59,28 @@ TEST(RootWrapTest, SudoPasswordIsTypedOnlyAtItsPrompt) {
         std::string typed;
         std::string kept;
     };
-    const std::string prompt = "[kovrane-sudo-N]";
     const std::vector<Case> cases = {
-        {"no prompt: nothing typed", {"motd\r\n", "root\r\n"}, "", "motd\r\nroot\r\n"},
-        {"prompt then output", {"[kovrane-sudo-N]", "\r\n", "root\r\n"}, "pw\n", "root\r\n"},
-        {"prompt split over reads", {"noise\r\n[kovrane-", "sudo-N]", "\r", "\nroot\r\n"}, "pw\n", "noise\r\nroot\r\n"},
+        {"no prompt: nothing typed", {"motd\r\n", "<kovrane-root-N>root\r\n"}, "", "motd\r\nroot\r\n"},
+        {"prompt then output", {"[kovrane-sudo-%N]", "\r\n", "<kovrane-root-N>root\r\n"}, "pw\n", "root\r\n"},
+        {"prompt and start marker split over reads",
+         {"noise\r\n[kovrane-", "sudo-%N]", "\r", "\n<kovrane-r", "oot-N>root\r\n"},
+         "pw\n",
+         "noise\r\nroot\r\n"},
         {"refused: second prompt interrupts",
-         {"[kovrane-sudo-N]\r\n", "Sorry, try again.\r\n[kovrane-sudo-N]"},
+         {"[kovrane-sudo-%N]\r\n", "Sorry, try again.\r\n[kovrane-sudo-%N]"},
          "pw\n\x03\x04",
          "Sorry, try again.\r\n"},
-        {"prompt text inside output is not a prompt", {"[kovrane-sudo-X]\r\n"}, "", "[kovrane-sudo-X]\r\n"},
+        {"prompt text inside output is not a prompt", {"[kovrane-sudo-%X]\r\n"}, "", "[kovrane-sudo-%X]\r\n"},
+        {"the prompt as sudo's argument is not the prompt", {"sudo -S -p [kovrane-sudo-%%N] sh\r\n"}, "",
+         "sudo -S -p [kovrane-sudo-%%N] sh\r\n"},
+        {"sudo did not ask: the command's output is never answered",
+         {"<kovrane-root-N>", "[kovrane-sudo-%N]\r\n", "<kovrane-root-N>\r\n"},
+         "",
+         "[kovrane-sudo-%N]\r\n<kovrane-root-N>\r\n"},
+        {"after the answer the command's output is never answered",
+         {"[kovrane-sudo-%N]\r\n<kovrane-root-N>", "[kovrane-sudo-%N]\r\n"},
+         "pw\n",
+         "[kovrane-sudo-%N]\r\n"},
     };
     for (const auto& c : cases) {
         auto wrapped = wrap_for_root(with(PasswordAuth{"pw"}, SudoSame{}), "true", "N");

@@ -9,6 +9,7 @@ AppState::AppState(const std::filesystem::path& data_dir, unsigned worker_thread
     : pool(worker_threads), known_hosts(data_dir / "known_hosts"), ssh(pool.get_executor()) {}
 
 AppState::~AppState() {
+    connects.wait_all();
     pool.join();
     // Terminal readers emit through event_sink_, which goes before the members.
     pty.close_all();

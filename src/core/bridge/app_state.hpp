@@ -12,6 +12,7 @@
 #include "manager/ssh_manager.hpp"
 #include "pty/pty_manager.hpp"
 #include "ssh/known_hosts.hpp"
+#include "util/task_threads.hpp"
 
 namespace kovrane {
 
@@ -23,8 +24,8 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
-    // Remote work blocks a worker for its whole run, one per busy server or connect,
-    // so the pool is sized for many servers at once rather than for the cores.
+    // Remote work blocks a worker for its whole run, one per busy server, so the
+    // pool is sized for many servers at once rather than for the cores.
     static unsigned default_worker_threads();
 
     // Named events to the UI (terminal output). The host sets the sink once,
@@ -36,6 +37,7 @@ public:
     }
 
     asio::thread_pool pool;
+    TaskThreads connects;  // connects and terminal openings, a thread each
     ssh::KnownHosts known_hosts;
     SshManager ssh;
     PtyManager pty;

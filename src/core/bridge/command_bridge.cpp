@@ -29,7 +29,8 @@ const std::array kCommands{
     Command{"terminal_exec", Runs::Task, commands::terminal_exec},
     Command{"terminal_exec_multi", Runs::Task, commands::terminal_exec_multi},
     Command{"pty_open", Runs::Task, commands::pty_open},
-    Command{"pty_write", Runs::Inline, commands::pty_write},
+    // Answers once the session's own thread has sent the bytes; never waits itself.
+    Command{"pty_write", Runs::Task, commands::pty_write},
     Command{"pty_resize", Runs::Inline, commands::pty_resize},
     Command{"pty_close", Runs::Inline, commands::pty_close},
     Command{"get_server_status", Runs::Task, commands::get_server_status},

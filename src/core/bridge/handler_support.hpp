@@ -2,6 +2,7 @@
 // Small pieces every command handler uses.
 #include <asio/post.hpp>
 
+#include <memory>
 #include <utility>
 
 #include "bridge/args.hpp"
@@ -23,10 +24,14 @@ void with_args(std::string_view name, const Json& args, const Reply& reply,
     std::apply(std::forward<Body>(body), std::move(*values));
 }
 
-// Runs blocking work on a worker thread and answers with its result.
+// Runs a connect (which may wait up to its record's time-out on a silent
+// server) on a thread of its own and answers with its result; the pool that
+// runs commands on live connections never waits for it.
 template <class Work>
-void run_task(AppState& state, Reply reply, Work work) {
-    asio::post(state.pool, [reply = std::move(reply), work = std::move(work)]() mutable { reply(work()); });
+void run_connect(AppState& state, Reply reply, Work work) {
+    auto task = std::make_shared<std::pair<Reply, Work>>(std::move(reply), std::move(work));
+    const auto run = [task] { task->first(task->second()); };
+    if (!state.connects.start(run)) asio::post(state.pool, run);
 }
 
 template <class T>

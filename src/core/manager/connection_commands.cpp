@@ -4,12 +4,13 @@
 
 #include "bridge/handler_support.hpp"
 #include "ssh/exec.hpp"
+#include "ssh/secret_files.hpp"
 #include "util/text.hpp"
 
 namespace kovrane::commands {
 
 using bridge::Answer;
-using bridge::run_task;
+using bridge::run_connect;
 using bridge::to_answer;
 using bridge::with_args;
 using ssh::SshConnection;
@@ -19,8 +20,9 @@ namespace {
 using RunResult = std::expected<CommandResult, std::string>;
 
 std::function<RunResult(SshConnection&)> shell_action(std::string command, bool as_root) {
+    // Page texts (configuration files, crontabs) may be far longer than an exec request takes.
     return [command = std::move(command), as_root](SshConnection& connection) {
-        return as_root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
+        return ssh::exec_with_secret_files(connection, command, {}, as_root);
     };
 }
 
@@ -32,7 +34,9 @@ void run_on_server(AppState& state, const std::string& id, std::string command, 
 }
 
 // Runs the servers one after another: each next server is queued when the
-// previous one has answered, so no worker waits in between.
+// previous one has answered, so no worker waits in between. The next step is
+// posted rather than called: an id that is not connected answers at once, and
+// calling on from there would nest one call per id.
 struct MultiRun : std::enable_shared_from_this<MultiRun> {
     AppState& state;
     std::vector<std::string> ids;
@@ -54,7 +58,7 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
             ids[index], shell_action(command, as_root), [self = shared_from_this(), index](RunResult result) {
                 Json outcome = result ? Json{{"Ok", to_json(*result)}} : Json{{"Err", result.error()}};
                 self->pairs.push_back(Json::array({self->ids[index], std::move(outcome)}));
-                self->next();
+                asio::post(self->state.pool, [self] { self->next(); });
             });
     }
 };
@@ -63,7 +67,7 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
 
 void connect_server(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
-        run_task(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
+        run_connect(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());
             state.ssh.add_connection(config.id, std::move(*connection));
@@ -81,7 +85,7 @@ void disconnect_server(std::string_view name, const Json& args, AppState& state,
 
 void test_connection(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
-        run_task(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
+        run_connect(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
             // A connection of its own: the table, and any live connection of this server, stay untouched.
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());

@@ -6,7 +6,7 @@
 namespace kovrane::commands {
 
 using bridge::Answer;
-using bridge::run_task;
+using bridge::run_connect;
 using bridge::with_args;
 
 namespace {
@@ -22,7 +22,7 @@ void pty_open(std::string_view name, const Json& args, AppState& state, Reply re
     with_args<std::string, ServerConfig, std::uint32_t, std::uint32_t>(
         name, args, reply, {"sessionId", "config", "cols", "rows"},
         [&](std::string id, ServerConfig config, std::uint32_t cols, std::uint32_t rows) {
-            run_task(state, std::move(reply),
+            run_connect(state, std::move(reply),
                      [&state, id = std::move(id), config = std::move(config), cols, rows]() -> Answer {
                          auto emit = [&state](const std::string& event, const Json& payload) {
                              state.emit(event, payload);
@@ -41,7 +41,10 @@ void pty_write(std::string_view name, const Json& args, AppState& state, Reply r
                                                 reply(std::unexpected("base64 decode: " + bytes.error()));
                                                 return;
                                             }
-                                            reply(null_or_error(state.pty.write(id, *bytes)));
+                                            state.pty.write(id, std::move(*bytes),
+                                                            [reply = std::move(reply)](auto outcome) {
+                                                                reply(null_or_error(outcome));
+                                                            });
                                         });
 }
 

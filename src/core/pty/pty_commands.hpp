@@ -1,5 +1,5 @@
 #pragma once
-// Terminal commands of the command bridge: pty_open (task), pty_write,
+// Terminal commands of the command bridge: pty_open and pty_write (tasks),
 // pty_resize and pty_close (inline).
 #include <string_view>
 

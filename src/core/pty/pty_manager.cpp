@@ -19,6 +19,7 @@ constexpr std::chrono::milliseconds kPassLimit{30};
 // more. Ends when the session is closed.
 void read_until_closed(pty::PtySession& session, const std::string& event, const PtyManager::Emit& emit) {
     for (;;) {
+        const int send_directions = session.send_queued();
         const pty::PtySession::Burst burst = session.read_burst();
         const Json payload = burst.bytes.empty() ? Json() : Json(base64::encode(burst.bytes));
         const bool alive = session.deliver_if_alive([&] {
@@ -29,8 +30,11 @@ void read_until_closed(pty::PtySession& session, const std::string& event, const
                 // A failure to deliver is dropped; the terminal goes on.
             }
         });
-        if (!alive) return;
-        session.wait(burst, kPassLimit);
+        if (!alive) {
+            session.drop_queued();
+            return;
+        }
+        session.wait(burst, send_directions, kPassLimit);
     }
 }
 
@@ -65,14 +69,17 @@ std::expected<void, std::string> PtyManager::open(const std::string& id, const S
     return {};
 }
 
-std::expected<void, std::string> PtyManager::write(const std::string& id, std::string_view bytes) {
+void PtyManager::write(const std::string& id, std::string bytes, pty::PtySession::WriteDone done) {
     auto session = find(id);
-    if (!session) return std::unexpected("session not found");
-    return session->write(bytes);
+    if (!session) {
+        done(std::unexpected("session not found"));
+        return;
+    }
+    session->queue_write(std::move(bytes), std::move(done));
 }
 
 void PtyManager::resize(const std::string& id, std::uint32_t cols, std::uint32_t rows) {
-    if (auto session = find(id)) session->resize(cols, rows);
+    if (auto session = find(id)) session->queue_resize(cols, rows);
 }
 
 void PtyManager::close(const std::string& id) {

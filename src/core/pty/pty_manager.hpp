@@ -34,8 +34,10 @@ public:
     std::expected<void, std::string> open(const std::string& id, const ServerConfig& config, std::uint32_t cols,
                                           std::uint32_t rows, ssh::KnownHosts& known_hosts, Emit emit);
 
-    // `bytes` are already decoded. Errors: "session not found", "session closed", "write: {e}".
-    std::expected<void, std::string> write(const std::string& id, std::string_view bytes);
+    // `bytes` are already decoded. Returns at once; `done` runs when the session
+    // has sent them (on its own thread), or with "session not found" (at once),
+    // "session closed" or "write: {e}".
+    void write(const std::string& id, std::string bytes, pty::PtySession::WriteDone done);
 
     // Unknown ids and failures are ignored.
     void resize(const std::string& id, std::uint32_t cols, std::uint32_t rows);

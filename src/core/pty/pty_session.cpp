@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "ssh/ssh_error.hpp"
 
@@ -39,47 +40,91 @@ PtySession::~PtySession() {
     if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-std::expected<void, std::string> PtySession::write(std::string_view bytes) {
-    std::expected<void, std::string> outcome;
+void PtySession::queue_write(std::string bytes, WriteDone done) {
     {
-        std::lock_guard guard(channel_mutex_);
-        if (!channel_) return std::unexpected("session closed");
-        // libssh2 would send into a channel the server has already ended (the
-        // shell exited) and report success; the input would be lost unseen.
-        if (libssh2_channel_eof(channel_->get()) == 1)
-            return std::unexpected("write: " + ssh::session_error(LIBSSH2_ERROR_CHANNEL_CLOSED,
-                                                                  "The remote end has closed the channel"));
-        LIBSSH2_SESSION* session = session_->get();
-        libssh2_session_set_blocking(session, 1);
-        while (!bytes.empty()) {
-            const ssize_t written = libssh2_channel_write_ex(channel_->get(), 0, bytes.data(), bytes.size());
-            if (written == LIBSSH2_ERROR_EAGAIN) continue;
-            if (written < 0) {
-                outcome = std::unexpected("write: " + session_->last_error());
-                break;
-            }
-            if (written == 0) {
-                outcome = std::unexpected("write: failed to write whole buffer");
-                break;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
+        std::lock_guard guard(alive_mutex_);
+        if (alive_) {
+            queued_.push_back(Write{std::move(bytes), 0, std::move(done)});
+            done = nullptr;
         }
-        libssh2_session_set_blocking(session, 0);
     }
-    // While it waited to send, libssh2 may have taken the answer (an echo) off
-    // the socket into its own queue, where the reader's poll cannot see it.
+    if (done) {
+        done(std::unexpected("session closed"));
+        return;
+    }
     wake();
-    return outcome;
 }
 
-void PtySession::resize(std::uint32_t cols, std::uint32_t rows) {
-    std::lock_guard guard(channel_mutex_);
-    if (!channel_) return;
-    // Blocking for the one small request: a half-sent request in non-blocking
-    // mode would make the next, different send fail.
-    libssh2_session_set_blocking(session_->get(), 1);
-    libssh2_channel_request_pty_size_ex(channel_->get(), static_cast<int>(cols), static_cast<int>(rows), 0, 0);
-    libssh2_session_set_blocking(session_->get(), 0);
+void PtySession::queue_resize(std::uint32_t cols, std::uint32_t rows) {
+    {
+        std::lock_guard guard(alive_mutex_);
+        if (!alive_) return;
+        queued_.push_back(Resize{cols, rows});
+    }
+    wake();
+}
+
+int PtySession::send_queued() {
+    for (;;) {
+        std::variant<Write, Resize>* next;
+        {
+            std::lock_guard guard(alive_mutex_);
+            if (queued_.empty()) return 0;
+            next = &queued_.front();  // only this thread removes entries; a deque keeps them in place
+        }
+        std::optional<std::expected<void, std::string>> finished;
+        {
+            std::lock_guard guard(channel_mutex_);
+            if (!channel_) return 0;
+            LIBSSH2_CHANNEL* channel = channel_->get();
+            if (auto* resize = std::get_if<Resize>(next)) {
+                // The same request again after "would block": libssh2 keeps its state.
+                const int rc = libssh2_channel_request_pty_size_ex(channel, static_cast<int>(resize->cols),
+                                                                   static_cast<int>(resize->rows), 0, 0);
+                cut_short_ = rc == LIBSSH2_ERROR_EAGAIN;
+                if (cut_short_) return libssh2_session_block_directions(session_->get());
+            } else {
+                auto& write = std::get<Write>(*next);
+                // libssh2 would send into a channel the server has already ended (the
+                // shell exited) and report success; the input would be lost unseen.
+                if (write.sent == 0 && libssh2_channel_eof(channel) == 1) {
+                    finished = std::unexpected(
+                        "write: " + ssh::session_error(LIBSSH2_ERROR_CHANNEL_CLOSED, "The remote end has closed the channel"));
+                }
+                while (!finished && write.sent < write.bytes.size()) {
+                    const ssize_t n = libssh2_channel_write_ex(channel, 0, write.bytes.data() + write.sent,
+                                                               write.bytes.size() - write.sent);
+                    if (n == LIBSSH2_ERROR_EAGAIN) {
+                        cut_short_ = true;
+                        return libssh2_session_block_directions(session_->get());
+                    }
+                    if (n < 0) finished = std::unexpected("write: " + session_->last_error());
+                    else if (n == 0) finished = std::unexpected("write: failed to write whole buffer");
+                    else write.sent += static_cast<std::size_t>(n);
+                }
+                cut_short_ = false;
+                if (!finished) finished.emplace();
+            }
+        }
+        WriteDone done;
+        {
+            std::lock_guard guard(alive_mutex_);
+            if (auto* write = std::get_if<Write>(&queued_.front())) done = std::move(write->done);
+            queued_.pop_front();
+        }
+        if (done) done(std::move(*finished));
+    }
+}
+
+void PtySession::drop_queued() {
+    std::deque<std::variant<Write, Resize>> dropped;
+    {
+        std::lock_guard guard(alive_mutex_);
+        dropped.swap(queued_);
+    }
+    for (auto& entry : dropped) {
+        if (auto* write = std::get_if<Write>(&entry); write && write->done) write->done(std::unexpected("session closed"));
+    }
 }
 
 void PtySession::close() {
@@ -120,18 +165,17 @@ PtySession::Burst PtySession::read_burst() {
     return burst;
 }
 
-void PtySession::wait(const Burst& last, std::chrono::milliseconds limit) {
+void PtySession::wait(const Burst& last, int send_directions, std::chrono::milliseconds limit) {
     // A burst cut at the cap leaves data waiting: the next pass starts at once.
     if (!last.drained && last.bytes.size() > kBurstCap) return;
     pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {session_->fd(), 0, 0}};
     nfds_t count = 1;
     // Only a drained channel waits on the socket. After end of file or an error
     // the socket may stay readable (or hung up) for good, and polling it would spin.
-    if (last.drained) {
-        if (last.directions & LIBSSH2_SESSION_BLOCK_INBOUND) watched[1].events |= POLLIN;
-        if (last.directions & LIBSSH2_SESSION_BLOCK_OUTBOUND) watched[1].events |= POLLOUT;
-        if (watched[1].events != 0) count = 2;
-    }
+    const int directions = send_directions | (last.drained ? last.directions : 0);
+    if (directions & LIBSSH2_SESSION_BLOCK_INBOUND) watched[1].events |= POLLIN;
+    if (directions & LIBSSH2_SESSION_BLOCK_OUTBOUND) watched[1].events |= POLLOUT;
+    if (watched[1].events != 0) count = 2;
     int ready;
     do {
         ready = ::poll(watched, count, static_cast<int>(limit.count()));
@@ -155,6 +199,8 @@ void PtySession::farewell() {
         std::lock_guard guard(alive_mutex_);
         goodbye = goodbye_;
     }
+    // A packet left half sent would make libssh2 refuse every other one.
+    goodbye = goodbye && !cut_short_;
     std::lock_guard guard(channel_mutex_);
     if (!channel_) return;
     std::optional<ssh::Channel> channel;

@@ -20,33 +20,47 @@ std::size_t rescan_from(std::size_t size, std::size_t marker_size) {
     return size >= marker_size ? size - marker_size + 1 : 0;
 }
 
-// sudo is given a unique prompt (-p), so the prompt is recognised exactly. The
-// password is typed at the first prompt; a second prompt means it was refused,
-// and the attempt is interrupted instead of waiting for the silence limit.
+// The root shell prints a start marker as its first act. The password may only
+// be typed while sudo authenticates, before that marker: once the command runs,
+// its output may show the prompt text (a process listing shows sudo's
+// arguments), and typing there would put the password into the output.
+//
+// sudo is given a unique prompt (-p) written with "%%", which sudo prints as
+// one "%": the prompt as shown never stands in sudo's arguments. The password is
+// typed at the first prompt; a second prompt means it was refused, and the
+// attempt is interrupted instead of waiting for the silence limit.
 class SudoResponder final : public PromptResponder {
 public:
-    SudoResponder(std::string prompt, std::string password)
-        : prompt_(std::move(prompt)), password_(std::move(password)) {}
+    SudoResponder(std::string prompt, std::string start, std::string password)
+        : prompt_(std::move(prompt)), start_(std::move(start)), password_(std::move(password)) {}
 
     std::string on_output(std::string& output) override {
         std::string typed;
-        for (;;) {
+        while (!started_) {
             drop_line_end_after_answer(output);
-            const std::size_t at = output.find(prompt_, scan_from_);
-            if (at == std::string::npos) {
-                scan_from_ = std::max(scan_from_, rescan_from(output.size(), prompt_.size()));
-                return typed;
+            const std::size_t prompt_at = output.find(prompt_, scan_from_);
+            const std::size_t start_at = output.find(start_, scan_from_);
+            if (start_at != std::string::npos && start_at < prompt_at) {
+                output.erase(start_at, start_.size());
+                started_ = true;
+                break;
             }
-            output.erase(at, prompt_.size());
-            scan_from_ = at;
+            if (prompt_at == std::string::npos) {
+                scan_from_ = std::max(scan_from_,
+                                      rescan_from(output.size(), std::max(prompt_.size(), start_.size())));
+                break;
+            }
+            output.erase(prompt_at, prompt_.size());
+            scan_from_ = prompt_at;
             if (answered_) {
                 typed += kInterrupt;
             } else {
                 typed += password_ + "\n";
                 answered_ = true;
-                line_end_at_ = at;
+                line_end_at_ = prompt_at;
             }
         }
+        return typed;
     }
 
 private:
@@ -64,10 +78,12 @@ private:
     }
 
     std::string prompt_;
+    std::string start_;
     std::string password_;
     std::size_t scan_from_ = 0;
     std::size_t line_end_at_ = std::string::npos;
     bool answered_ = false;
+    bool started_ = false;
 };
 
 // su has no prompt option. The wrapper prints one marker just before su starts
@@ -134,10 +150,27 @@ private:
     std::size_t cursor_ = 0;
 };
 
+// A marker as printed, and the printf that prints it: the marker itself never
+// stands in a command text, so no listing of the running commands can show it.
+std::string marker(std::string_view kind, std::string_view nonce) {
+    return "<kovrane-" + std::string(kind) + "-" + std::string(nonce) + ">";
+}
+std::string print_marker(std::string_view kind, std::string_view nonce) {
+    return "printf '<kovrane-" + std::string(kind) + "-%s>' " + text::shell_quote(nonce);
+}
+
+// The command text as the root shell runs it: the start marker first, on a line of
+// its own so that it runs before the rest of the text is even parsed.
+std::string root_script(std::string_view command, std::string_view nonce) {
+    return print_marker("root", nonce) + "\n" + std::string(command);
+}
+
 RootCommand through_sudo(std::string_view command, const std::string& password, std::string_view nonce) {
-    std::string prompt = "[kovrane-sudo-" + std::string(nonce) + "]";
-    return {"sudo -S -p " + text::shell_quote(prompt) + " sh -c " + text::shell_quote(command),
-            std::make_unique<SudoResponder>(std::move(prompt), password)};
+    const std::string prompt_argument = "[kovrane-sudo-%%" + std::string(nonce) + "]";
+    std::string prompt = "[kovrane-sudo-%" + std::string(nonce) + "]";
+    return {"sudo -S -p " + text::shell_quote(prompt_argument) + " sh -c " +
+                text::shell_quote(root_script(command, nonce)),
+            std::make_unique<SudoResponder>(std::move(prompt), marker("root", nonce), password)};
 }
 
 }  // namespace
@@ -149,11 +182,8 @@ std::expected<RootCommand, std::string> wrap_for_root(const ServerConfig& config
     if (std::holds_alternative<RootDirect>(method)) return RootCommand{std::string(command), nullptr};
     if (const auto* sudo = std::get_if<SudoPassword>(&method)) return through_sudo(command, sudo->password, nonce);
     if (const auto* su = std::get_if<SuRoot>(&method)) {
-        std::string before_su = "<kovrane-su-" + std::string(nonce) + ">";
-        std::string as_root = "<kovrane-root-" + std::string(nonce) + ">";
-        std::string inner = "printf '%s' " + text::shell_quote(as_root) + "\n" + std::string(command);
-        return RootCommand{"printf '%s' " + text::shell_quote(before_su) + "; su -c " + text::shell_quote(inner),
-                           std::make_unique<SuResponder>(std::move(before_su), std::move(as_root), su->password)};
+        return RootCommand{print_marker("su", nonce) + "; su -c " + text::shell_quote(root_script(command, nonce)),
+                           std::make_unique<SuResponder>(marker("su", nonce), marker("root", nonce), su->password)};
     }
     // SudoSame: the login password when the login has one.
     if (const auto* login = std::get_if<PasswordAuth>(&config.auth_method))

@@ -15,11 +15,8 @@ void ensure_library_initialised();
 
 class Session {
 public:
-    // Creates a session on a connected socket and runs the handshake.
-    // Errors: "세션 생성 실패: ..." or "핸드셰이크 실패: ...".
-    static std::expected<std::unique_ptr<Session>, std::string> start(Socket socket);
-    // The two halves of start() for callers that word their own messages; their
-    // errors are the bare library error ("[Session(-n)] ...").
+    // Creates a session on a connected socket, and runs the handshake; callers
+    // word their own messages around the bare library error ("[Session(-n)] ...").
     static std::expected<std::unique_ptr<Session>, std::string> create(Socket socket);
     std::expected<void, std::string> handshake();
 
