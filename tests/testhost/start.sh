@@ -42,7 +42,12 @@ fi
 mkdir -p /run/lock
 exec 9>/run/lock/kovrane-testhost.lock
 flock 9
-netns_taken() { ip netns list 2>/dev/null | grep -qE "^kovrane-th$1( |$)"; }
+# An entry whose folder has no host mounted is left from a crash (or from
+# before the machine restarted: /run may be on disk).
+netns_taken() {
+    ip netns list 2>/dev/null | grep -qE "^kovrane-th$1( |$)" ||
+        { [[ -r $KTH_REGISTRY/$1 ]] && mountpoint -q "$(<"$KTH_REGISTRY/$1")/root"; }
+}
 if [[ ${args[0]} == auto ]]; then
     for ((n = 1; n <= 200; n++)); do
         netns_taken "$n" || break
@@ -54,9 +59,10 @@ fi
 netns_taken "$KTH_N" &&
     kth_die "test server $KTH_N is running from another folder (network namespace $KTH_NETNS exists); stop it first"
 
-mkdir -p "$DIR"
+mkdir -p "$DIR" "$KTH_REGISTRY"
 : >"$DIR/$KTH_MARKER"
 echo "$KTH_N" >"$DIR/host-number"
+echo "$DIR" >"$KTH_REGISTRY/$KTH_N"
 echo "$IMAGE" >"$DIR/image"
 started=$(date +%s.%N)
 
