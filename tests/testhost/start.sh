@@ -4,9 +4,9 @@
 # Boots test server N (1-200; auto: the lowest number no other host on this
 # machine uses, as other clones run their tests at the same time) from the
 # cached image (built first when missing) and writes what the tests need to
-# know into DIR/env (see README.md). The
-# host's writes land in DIR/upper; the image stays untouched. DIR is wiped
-# first (stopping a host previously started from it).
+# know into DIR/env (see README.md). The host's writes land in DIR/upper; the
+# image stays untouched. DIR is wiped first (stopping a host previously
+# started from it).
 set -euo pipefail
 
 SELF=$(readlink -f -- "${BASH_SOURCE[0]}")
