@@ -19,9 +19,7 @@ export function tempDataDir(): { dir: string; remove: () => void } {
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
-/** The KEY=VALUE file named by KOVRANE_TEST_SSHD_ENV, or null when no sshd was started. */
-export function sshdEnv(): Record<string, string> | null {
-  const file = process.env.KOVRANE_TEST_SSHD_ENV;
+function readEnvFile(file: string | undefined): Record<string, string> | null {
   if (!file) return null;
   const values: Record<string, string> = {};
   for (const line of readFileSync(file, 'utf8').split('\n')) {
@@ -31,19 +29,44 @@ export function sshdEnv(): Record<string, string> | null {
   return values;
 }
 
-/** A ServerConfig that logs in to the test sshd with the ed25519 key. */
-export function keyServer(env: Record<string, string>, id: string): object {
+/** The KEY=VALUE file named by KOVRANE_TEST_SSHD_ENV, or null when no sshd was started. */
+export function sshdEnv(): Record<string, string> | null {
+  return readEnvFile(process.env.KOVRANE_TEST_SSHD_ENV);
+}
+
+/** The test server's env file (same keys as the sshd's) named by KOVRANE_TESTHOST_ENV, or null. */
+export function testhostEnv(): Record<string, string> | null {
+  return readEnvFile(process.env.KOVRANE_TESTHOST_ENV);
+}
+
+function testServer(env: Record<string, string>, id: string, login: object): object {
   return {
     id,
     name: `test ${id}`,
     host: env.SSHD_HOST,
     port: Number(env.SSHD_PORT),
-    username: env.KEY_USER,
-    auth_method: { type: 'KeyFile', path: env.KEY_ED25519 },
-    root_method: { type: 'None' },
     group: null,
     tags: [],
     timeout: 10,
     keepalive: 30,
+    ...login,
   };
+}
+
+/** A ServerConfig that logs in to the test sshd with the ed25519 key. */
+export function keyServer(env: Record<string, string>, id: string): object {
+  return testServer(env, id, {
+    username: env.KEY_USER,
+    auth_method: { type: 'KeyFile', path: env.KEY_ED25519 },
+    root_method: { type: 'None' },
+  });
+}
+
+/** A ServerConfig of the sudo user (sudo asks for the login password); the test server has the same accounts. */
+export function sudoServer(env: Record<string, string>, id: string): object {
+  return testServer(env, id, {
+    username: env.SUDO_USER,
+    auth_method: { type: 'Password', password: env.SUDO_PASSWORD },
+    root_method: { type: 'SudoSame' },
+  });
 }

@@ -1,8 +1,7 @@
 // Live view of the active server: charts, stat cards, process, port, service,
 // user, container and web-request panels, polled while the page is shown.
 import { Activity } from 'lucide-react';
-import { NotConnected, PulseDot, useActiveServer } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { NotConnected, PulseDot, useActiveServer, useStore } from '../../shell/pageContract';
 import ChartCard, { type ChartSeries } from './ChartCard';
 import { footerLeft, footerRight, loadText, networkText, percentText } from './figures';
 import { DockerPanel, PortsPanel, ServicesPanel, UsersPanel } from './InfoPanels';
@@ -57,10 +56,10 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
         />
       </div>
 
-      <StatCards sample={sample} detail={detail} processCount={processes.length} portCount={ports.length} />
+      <StatCards sample={sample} detail={detail} processCount={detail.processTotal} portCount={ports.length} />
 
       <div className="mon-panels">
-        <ProcessPanel processes={processes} killingPid={killingPid} onKill={(pid) => void kill(pid)} />
+        <ProcessPanel processes={processes} killingPid={killingPid} onKill={(process) => void kill(process)} />
         <div className="mon-column">
           <UsersPanel users={detail.users} />
           <ServicesPanel services={detail.services} />
@@ -74,7 +73,7 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
 
       <footer className="mon-footer" data-testid="mon-footer">
         <span className="mon-footer-left">
-          <PulseDot style={{ background: 'var(--green)' }} />
+          <PulseDot beat={sample} style={{ background: 'var(--green)' }} />
           <span data-testid="mon-footer-points">{footerLeft(status, histories.cpu.length)}</span>
         </span>
         <span className="mon-footer-right ellipsis">{footerRight(status)}</span>

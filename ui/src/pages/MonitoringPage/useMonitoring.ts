@@ -1,21 +1,21 @@
 // The page's two pollers and the kill action. A fast refresh (status and
 // processes) runs every 3 s, a slow one (detail command and ports) at start
-// and on every fifth tick. A refresh still running for the server makes the
-// tick skip it, and nothing answered after the page was left or the server
-// changed reaches the page.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../bridge/transport';
-import { confirm, run, singleFlight } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+// and every 15 s. A refresh still running for the server makes the tick skip
+// it, and nothing answered after the page was left or the server changed
+// reaches the page.
+import { useCallback } from 'react';
+import { confirm, invoke, run, updateStatus, useAction, usePageData, type LoadContext } from '../../shell/pageContract';
+import { fetchServerStatus } from '../../lib/serverStatus';
 import type { ServerStatus } from '../../store/types';
 import { DETAIL_COMMAND } from './detailCommand';
 import { parseDetail } from './detailParsers';
+import { killQuestion } from './processes';
 import { appendSample, EMPTY_HISTORIES, sampleOf, timeLabel, type CounterReading, type Histories, type Sample } from './samples';
 import type { PortInfo, ProcessInfo } from '../../lib/records';
 import type { DetailData } from './types';
 
 export const FAST_INTERVAL_MS = 3000;
-export const SLOW_EVERY_TICKS = 5;
+export const SLOW_INTERVAL_MS = 5 * FAST_INTERVAL_MS;
 /** The termination signal by number: kill_process takes digits only. */
 export const TERMINATE_SIGNAL = '15';
 
@@ -37,6 +37,7 @@ const EMPTY_DETAIL: DetailView = {
   users: [],
   connections: 0,
   swap: { used: 0, total: 0 },
+  processTotal: 0,
   sshFailures: 0,
   docker: false,
   containers: [],
@@ -45,11 +46,6 @@ const EMPTY_DETAIL: DetailView = {
   webTotals: { total: 0, unique: 0, errors: 0 },
 };
 
-/** One start of the pollers; answers are dropped once it is over. */
-interface Session {
-  alive: boolean;
-}
-
 export interface Monitoring {
   sample: Sample;
   histories: Histories;
@@ -57,7 +53,78 @@ export interface Monitoring {
   ports: PortInfo[];
   detail: DetailView;
   killingPid: number | null;
-  kill: (pid: number) => Promise<void>;
+  kill: (process: ProcessInfo) => Promise<void>;
+}
+
+interface FastData {
+  sample: Sample;
+  histories: Histories;
+  processes: ProcessInfo[];
+  /** The network counters of the last snapshot, for the next difference. */
+  reading: CounterReading;
+}
+
+interface SlowData {
+  detail: DetailView;
+  ports: PortInfo[];
+}
+
+const initialFast = (): FastData => ({ sample: EMPTY_SAMPLE, histories: EMPTY_HISTORIES, processes: [], reading: { rx: 0, tx: 0 } });
+const initialSlow = (): SlowData => ({ detail: EMPTY_DETAIL, ports: [] });
+// Histories and lists stay while the server is away; they belong to this server alone (see below).
+const keep = <T,>(previous: T) => previous;
+
+async function loadFast({ serverId, current, update }: LoadContext<FastData>): Promise<void> {
+  let status: ServerStatus | null = null;
+  try {
+    status = (await fetchServerStatus(serverId)) ?? null;
+  } catch {
+    // A failed snapshot changes nothing; the next tick tries again.
+  }
+  if (!current()) return;
+  let list: ProcessInfo[] | null = null;
+  try {
+    const answer = await invoke<ProcessInfo[]>('get_processes', { serverId });
+    if (Array.isArray(answer)) list = answer;
+  } catch {
+    // The previous list stays.
+  }
+  if (!current()) return;
+  // Both answers land together: one repaint of the window per refresh, not two.
+  if (status) updateStatus(serverId, status);
+  const time = timeLabel(new Date());
+  update((previous) => {
+    const next = status ? sampleOf(status, previous.reading) : null;
+    return {
+      sample: next ? next.sample : previous.sample,
+      reading: next ? next.reading : previous.reading,
+      histories: next ? appendSample(previous.histories, next.sample, time) : previous.histories,
+      processes: list ?? previous.processes,
+    };
+  });
+}
+
+async function loadSlow({ serverId, current, update }: LoadContext<SlowData>): Promise<void> {
+  let output: string;
+  try {
+    output = await run(serverId, DETAIL_COMMAND);
+  } catch {
+    return;
+  }
+  if (!current()) return;
+  const parsed = parseDetail(output);
+  let list: PortInfo[] | null = null;
+  try {
+    const answer = await invoke<PortInfo[]>('get_ports', { serverId });
+    if (Array.isArray(answer)) list = answer;
+  } catch {
+    // The previous list stays.
+  }
+  // As in the fast refresh: one repaint for both answers.
+  update((previous) => ({
+    detail: { ...parsed, webRequests: parsed.webRequests ?? previous.detail.webRequests },
+    ports: list ?? previous.ports,
+  }));
 }
 
 /**
@@ -65,109 +132,28 @@ export interface Monitoring {
  * counter reading and histories of one server say nothing about another.
  */
 export function useMonitoring(serverId: string | null, connected: boolean): Monitoring {
-  const [sample, setSample] = useState<Sample>(EMPTY_SAMPLE);
-  const [histories, setHistories] = useState<Histories>(EMPTY_HISTORIES);
-  const [processes, setProcesses] = useState<ProcessInfo[]>([]);
-  const [ports, setPorts] = useState<PortInfo[]>([]);
-  const [detail, setDetail] = useState<DetailView>(EMPTY_DETAIL);
-  const [killingPid, setKillingPid] = useState<number | null>(null);
-
-  const reading = useRef<CounterReading>({ rx: 0, tx: 0 });
-  const ticks = useRef(0);
-  const session = useRef<Session>({ alive: false });
-  const mounted = useRef(true);
-  const killBusy = useRef(false);
-
-  const pollers = useRef<{ fast: (id: string) => Promise<void>; slow: (id: string) => Promise<void> } | null>(null);
-  pollers.current ??= {
-    fast: singleFlight(async (id: string) => {
-      const current = session.current;
-      try {
-        const status = await invoke<ServerStatus>('get_server_status', { serverId: id });
-        if (current.alive && status) {
-          useStore.getState().updateStatus(id, status);
-          const next = sampleOf(status, reading.current);
-          reading.current = next.reading;
-          const time = timeLabel(new Date());
-          setSample(next.sample);
-          setHistories((previous) => appendSample(previous, next.sample, time));
-        }
-      } catch {
-        // A failed snapshot changes nothing; the next tick tries again.
-      }
-      if (!current.alive) return;
-      try {
-        const list = await invoke<ProcessInfo[]>('get_processes', { serverId: id });
-        if (current.alive && Array.isArray(list)) setProcesses(list);
-      } catch {
-        // The previous list stays.
-      }
-    }),
-    slow: singleFlight(async (id: string) => {
-      const current = session.current;
-      let output: string;
-      try {
-        output = await run(id, DETAIL_COMMAND);
-      } catch {
-        return;
-      }
-      if (!current.alive) return;
-      const parsed = parseDetail(output);
-      setDetail((previous) => ({ ...parsed, webRequests: parsed.webRequests ?? previous.webRequests }));
-      try {
-        const list = await invoke<PortInfo[]>('get_ports', { serverId: id });
-        if (current.alive && Array.isArray(list)) setPorts(list);
-      } catch {
-        // The previous list stays.
-      }
-    }),
-  };
-
-  useEffect(() => {
-    if (!serverId || !connected) return;
-    const current: Session = { alive: true };
-    session.current = current;
-    const { fast, slow } = pollers.current!;
-    void fast(serverId);
-    void slow(serverId);
-    const timer = window.setInterval(() => {
-      void fast(serverId);
-      ticks.current += 1;
-      if (ticks.current % SLOW_EVERY_TICKS === 0) void slow(serverId);
-    }, FAST_INTERVAL_MS);
-    return () => {
-      current.alive = false;
-      window.clearInterval(timer);
-    };
-  }, [serverId, connected]);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const fast = usePageData(serverId, connected, loadFast, { initial: initialFast, intervalMs: FAST_INTERVAL_MS, whenDisconnected: keep });
+  const slow = usePageData(serverId, connected, loadSlow, { initial: initialSlow, intervalMs: SLOW_INTERVAL_MS, whenDisconnected: keep });
+  const actions = useAction<number | null>(serverId, connected);
+  const { start } = actions;
 
   const kill = useCallback(
-    async (pid: number) => {
-      if (!serverId || killBusy.current) return;
+    async ({ pid, command }: ProcessInfo) => {
       // Held from the question on, so a second click cannot open a second dialog.
-      killBusy.current = true;
-      try {
-        if (!(await confirm(`PID ${pid} 종료?`))) return;
-        if (mounted.current) setKillingPid(pid);
+      start('kill', null, async ({ serverId: id, setLabel }) => {
+        if (!(await confirm(killQuestion(pid, command)))) return;
+        setLabel(pid);
         try {
-          await invoke('kill_process', { serverId, pid, signal: TERMINATE_SIGNAL });
+          await invoke('kill_process', { serverId: id, pid, signal: TERMINATE_SIGNAL });
         } catch {
           // Not reported: the next fast refresh shows whether the process is gone.
         }
-      } finally {
-        killBusy.current = false;
-        if (mounted.current) setKillingPid(null);
-      }
+      });
     },
-    [serverId],
+    [start],
   );
 
-  return { sample, histories, processes, ports, detail, killingPid, kill };
+  const { sample, histories, processes } = fast.data;
+  const { detail, ports } = slow.data;
+  return { sample, histories, processes, ports, detail, killingPid: actions.runningLabel('kill') ?? null, kill };
 }

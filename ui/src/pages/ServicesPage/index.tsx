@@ -1,12 +1,14 @@
 // Systemd services of the active server: search, filter, start, stop, restart.
-import { Search, Server } from 'lucide-react';
+import { Server } from 'lucide-react';
 import { useState } from 'react';
+import { EmptyState } from '../../components/EmptyState';
+import { FilterBar } from '../../components/FilterBar';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { STATE_FILTERS, filterServices, type StateFilter } from './filter';
 import type { ServiceNotice } from './notice';
 import { ServiceTable } from './ServiceTable';
 import './ServicesPage.css';
-import { busyKey, useServices } from './useServices';
+import { useServices } from './useServices';
 
 function NoticeBanner({ notice }: { notice: ServiceNotice }) {
   const [kind, prefix] = notice.info ? ['info', 'ⓘ '] : notice.success ? ['success', '✓ '] : ['error', '✕ '];
@@ -20,7 +22,7 @@ function NoticeBanner({ notice }: { notice: ServiceNotice }) {
 
 export default function ServicesPage() {
   const { serverId, connected } = useActiveServer();
-  const { services, loading, notice, busy, reload, act } = useServices(serverId, connected);
+  const { services, loading, notice, runningAction, reload, act } = useServices(serverId, connected);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<StateFilter>('all');
 
@@ -38,44 +40,23 @@ export default function ServicesPage() {
 
       {notice && <NoticeBanner notice={notice} />}
 
-      <div className="svc-toolbar">
-        <label className="svc-search">
-          <Search size={14} />
-          <input
-            className="input"
-            type="search"
-            placeholder="서비스 검색..."
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            data-testid="services-search"
-          />
-        </label>
-        <div className="svc-filters" role="group">
-          {STATE_FILTERS.map((entry) => (
-            <button
-              key={entry.id}
-              type="button"
-              className={`btn btn-sm svc-filter${filter === entry.id ? ' active' : ''}`}
-              aria-pressed={filter === entry.id}
-              onClick={() => setFilter(entry.id)}
-              data-testid={`services-filter-${entry.id}`}
-            >
-              {entry.label}
-            </button>
-          ))}
-        </div>
-      </div>
+      <FilterBar<StateFilter>
+        search={search}
+        onSearch={setSearch}
+        placeholder="서비스 검색..."
+        filters={STATE_FILTERS}
+        filter={filter}
+        onFilter={setFilter}
+        testPrefix="services"
+      />
 
       <div className="card svc-card">
         {shownServices.length === 0 ? (
-          <div className="svc-empty">
-            <Server size={28} strokeWidth={1.5} />
-            <span data-testid="services-empty">서비스가 없습니다</span>
-          </div>
+          <EmptyState icon={<Server size={28} strokeWidth={1.5} />} text="서비스가 없습니다" testId="services-empty" />
         ) : (
           <ServiceTable
             services={shownServices}
-            runningAction={(name) => busy.get(busyKey(serverId, name))}
+            runningAction={runningAction}
             onAction={act}
           />
         )}
