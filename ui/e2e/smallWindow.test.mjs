@@ -132,7 +132,7 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   // banner with the notice's classes, where the page puts it (after the
   // header), must not move the toolbar and the table either.
   const moved = await page.evaluate(() => {
-    const toolbar = document.querySelector('.svc-toolbar');
+    const toolbar = document.querySelector('.svc-page .filter-bar');
     const before = toolbar.getBoundingClientRect().top;
     const banner = document.createElement('div');
     banner.className = 'notice notice-error svc-notice';
