@@ -7,12 +7,19 @@ scripts/setup.sh
 scripts/build.sh
 
 sshd_dir="$PWD/build/test-sshd"
+testhost_dir="$PWD/build/testhost"
+trap 'tests/sshd/stop.sh "$sshd_dir" || true; tests/testhost/stop.sh "$testhost_dir" || true' EXIT
 tests/sshd/start.sh "$sshd_dir"
-trap 'tests/sshd/stop.sh "$sshd_dir" || true' EXIT
+# The Debian 12 test server with systemd (its image is built first when this
+# machine has none cached).
+tests/testhost/start.sh auto "$testhost_dir"
 
 export KOVRANE_TEST_SSHD_ENV="$sshd_dir/env"
+export KOVRANE_TESTHOST_ENV="$testhost_dir/env"
 export KOVRANE_BRIDGE="$PWD/build/bin/kovrane-bridge"
 status=0
+# The harness's own tests boot hosts of their own beside the first.
+tests/testhost/selftest.sh "$PWD/build/testhost-selftest" || status=1
 ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@" || status=1
 # The UI's tests reach the desktop keyring through a private D-Bus session.
 (cd ui && scripts/with-keyring.sh bash -c 'npm test && npm run test:e2e') || status=1

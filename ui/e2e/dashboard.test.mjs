@@ -1,12 +1,11 @@
-// The Dashboard and the Services page against the real core and the test
-// sshd (which runs on this machine, so its host name and kernel are ours):
-// the welcome screen, the live summary after connecting, the services page
-// of a host without systemd, and the way back to the welcome screen.
+// The Dashboard against the real core and the test sshd (which runs on this
+// machine, so its host name and kernel are ours): the welcome screen, the live
+// summary after connecting, and the way back to the welcome screen.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import { test } from 'node:test';
-import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, sshd, uiForTests, waitUntil, watchRequests } from './support.mjs';
+import { connect, needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests, waitUntil, watchRequests } from './support.mjs';
 
 const ui = uiForTests();
 
@@ -83,34 +82,4 @@ test('welcome, live summary of the test host, and back to welcome after 연결 �
   await page.getByRole('menuitem', { name: '연결 해제' }).click();
   await welcome.waitFor();
   assert.equal(await page.getByTestId('dashboard').count(), 0);
-});
-
-test('the Services page draws the test host (no systemd), and the placeholder when not connected', needsSshd(), async () => {
-  const page = await ui().newPage({ servers: [passwordServer('svc1', { name: 'Services host' })] });
-  await openPage(page, 'services');
-  await page.getByTestId('not-connected').waitFor();
-  assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
-
-  await connect(page, 'svc1');
-  await openPage(page, 'services');
-  await page.getByTestId('services-page').waitFor();
-  assert.equal(await page.locator('.page-title').innerText(), '서비스 관리 (systemd)');
-  assert.equal(await page.getByTestId('services-search').getAttribute('placeholder'), '서비스 검색...');
-  const filters = page.locator('.svc-filters button');
-  assert.deepEqual(await filters.allInnerTexts(), ['전체', '실행 중', '중지', '오류']);
-  assert.equal(await page.getByTestId('services-filter-all').getAttribute('aria-pressed'), 'true');
-
-  // The listing of a host without systemd is empty; a host with it shows rows.
-  await waitUntil(() => page.getByTestId('services-refresh').isEnabled(), Boolean, 'the first load to end');
-  const rows = await page.getByTestId('service-row').count();
-  if (rows === 0) assert.equal(await page.getByTestId('services-empty').innerText(), '서비스가 없습니다');
-  await page.getByTestId('services-filter-failed').click();
-  assert.equal(await page.getByTestId('services-filter-failed').getAttribute('aria-pressed'), 'true');
-  await page.getByTestId('services-search').fill('NO-SUCH-SERVICE');
-  assert.equal(await page.getByTestId('services-empty').innerText(), '서비스가 없습니다');
-  await page.getByTestId('services-search').fill('');
-  await page.getByTestId('services-filter-all').click();
-  await page.mouse.move(0, 0);
-  await page.waitForTimeout(300); // let the filter buttons finish their colour change before the picture
-  await shot(page, 'services');
 });

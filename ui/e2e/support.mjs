@@ -2,6 +2,7 @@
 // real core, Debian's Chromium, the private test sshd, and a few steps every
 // test takes (seeding storage, connecting a server, opening a page).
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -34,12 +35,15 @@ function readEnvFile(file) {
 /** The test sshd's values (host, port, accounts), or null when none was started. */
 export const sshd = process.env.KOVRANE_TEST_SSHD_ENV ? readEnvFile(process.env.KOVRANE_TEST_SSHD_ENV) : null;
 
-function baseRecord(id, overrides) {
+/** The test server's values (tests/testhost: a booted Debian 12 with systemd), or null when none was started. */
+export const testhost = process.env.KOVRANE_TESTHOST_ENV ? readEnvFile(process.env.KOVRANE_TESTHOST_ENV) : null;
+
+function baseRecord(id, overrides, target = sshd) {
   return {
     id,
     name: `test ${id}`,
-    host: sshd.SSHD_HOST,
-    port: Number(sshd.SSHD_PORT),
+    host: target.SSHD_HOST,
+    port: Number(target.SSHD_PORT),
     tags: [],
     timeout: 10,
     keepalive: 30,
@@ -58,6 +62,22 @@ export function passwordServer(id, overrides = {}) {
     root_method: { type: 'SudoSame' },
     ...overrides,
   });
+}
+
+/** A record for the test server: kvt_sudo with its password, sudo with the same password. */
+export function testhostServer(id, overrides = {}) {
+  return baseRecord(id, {
+    username: testhost.SUDO_USER,
+    auth_method: { type: 'Password', password: testhost.SUDO_PASSWORD },
+    root_method: { type: 'SudoSame' },
+    ...overrides,
+  }, testhost);
+}
+
+/** Runs a shell command as the test server's root (to set up or check what a test needs); returns its output. */
+export function onTesthost(command) {
+  const runScript = path.resolve(uiRoot, '../tests/testhost/run.sh');
+  return execFileSync('bash', [runScript, testhost.SSHD_DIR, 'sh', '-c', command], { encoding: 'utf8' });
 }
 
 /** A record that logs in with the ed25519 key (no root rights). */
@@ -143,6 +163,11 @@ export function uiForTests() {
 /** Test options for a test that needs the test sshd. */
 export function needsSshd(timeout = 120_000) {
   return { skip: sshd === null ? 'needs KOVRANE_TEST_SSHD_ENV' : false, timeout };
+}
+
+/** Test options for a test that needs the test server. */
+export function needsTesthost(timeout = 120_000) {
+  return { skip: testhost === null ? 'needs KOVRANE_TESTHOST_ENV' : false, timeout };
 }
 
 /** Reads until the predicate holds (every 100 ms); fails with what never came. */
