@@ -31,7 +31,7 @@ export default defineConfig({
   },
   server: { host: '127.0.0.1', strictPort: false },
   test: {
-    include: ['src/**/*.test.ts', 'relay/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'relay/**/*.test.ts'],
     environment: 'node',
     testTimeout: 30000,
     hookTimeout: 30000,

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
-import { needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests, waitForStored } from './support.mjs';
+import { needsSshd, serverEntry, shot, sshd, uiForTests, waitForStored } from './support.mjs';
 
 const ui = uiForTests();
 

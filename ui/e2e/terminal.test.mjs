@@ -4,7 +4,7 @@
 // failure and disconnect lines, and sessions closed with their tabs.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, sshd, uiForTests, waitUntil, watchRequests } from './support.mjs';
+import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, uiForTests, waitUntil, watchRequests } from './support.mjs';
 
 const ui = uiForTests();
 
@@ -302,6 +302,7 @@ test('with WebGL the widget draws on canvases, and every session closes when the
   assert.equal(await activeWidget(page).locator('.xterm-rows').count(), 0, 'the DOM renderer drew instead of WebGL');
   await waitFor(() => /[$#] $/.test(received()), 'a prompt');
   await typeLine(page, UTF8_SHELL);
+  // eslint-disable-next-line no-control-regex -- the escape that clears the terminal is what the test waits for
   await waitFor(() => /\x1b\[2J[^]*[$#] $/.test(received()), 'a cleared screen');
   await typeLine(page, 'for i in $(seq 1 3000); do echo "줄 $i 안녕하세요 — the quick brown fox"; done; echo 끝$((1+1))');
   await waitFor(() => received().includes('\r\n끝2\r\n'), 'the end of a long output');

@@ -1,3 +1,4 @@
+import { APP_KEY_PREFIX } from './appIdentity';
 import { StrictMode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
@@ -21,7 +22,7 @@ flushSync(() =>
 );
 document.getElementById('splash')?.remove();
 // Read by the start-up benchmark: the shell is in the document from here on.
-performance.mark('kovrane-shell-drawn');
+performance.mark(`${APP_KEY_PREFIX}shell-drawn`);
 runStartup(
   () => useStore.getState().settings.closeToTray !== false,
   (listener) =>

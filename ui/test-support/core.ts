@@ -19,9 +19,7 @@ export function tempDataDir(): { dir: string; remove: () => void } {
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
-/** The KEY=VALUE file named by KOVRANE_TEST_SSHD_ENV, or null when no sshd was started. */
-export function sshdEnv(): Record<string, string> | null {
-  const file = process.env.KOVRANE_TEST_SSHD_ENV;
+function readEnvFile(file: string | undefined): Record<string, string> | null {
   if (!file) return null;
   const values: Record<string, string> = {};
   for (const line of readFileSync(file, 'utf8').split('\n')) {
@@ -29,6 +27,16 @@ export function sshdEnv(): Record<string, string> | null {
     if (at > 0) values[line.slice(0, at)] = line.slice(at + 1);
   }
   return values;
+}
+
+/** The KEY=VALUE file named by KOVRANE_TEST_SSHD_ENV, or null when no sshd was started. */
+export function sshdEnv(): Record<string, string> | null {
+  return readEnvFile(process.env.KOVRANE_TEST_SSHD_ENV);
+}
+
+/** The test server's env file (same keys as the sshd's) named by KOVRANE_TESTHOST_ENV, or null. */
+export function testhostEnv(): Record<string, string> | null {
+  return readEnvFile(process.env.KOVRANE_TESTHOST_ENV);
 }
 
 /** A ServerConfig that logs in to the test sshd with the ed25519 key. */

@@ -36,6 +36,8 @@ export function Shell() {
         {Page && (
           <div className="main-layer" key={currentPage === 'edit-server' ? 'add-server' : currentPage}>
             <Suspense fallback={<Loading />}>
+              {/* The page table makes each page's component once and hands out that same one. */}
+              {/* eslint-disable-next-line react-hooks/static-components */}
               <Page />
             </Suspense>
           </div>

@@ -1,5 +1,6 @@
 // The sidebar: header, server list with its context menu, navigation and the
 // resize strip along the right edge.
+import { APP_NAME } from '../appIdentity';
 import { ChevronsLeft, ChevronsRight, Plus, Server } from 'lucide-react';
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { confirm } from '../bridge/dialogs';
@@ -64,7 +65,7 @@ export function Sidebar({ pending, onConnect, onDisconnect }: Props) {
           <span className="sidebar-logo">
             <Server size={13} strokeWidth={2.4} />
           </span>
-          {!collapsed && <span className="sidebar-name">Kovrane</span>}
+          {!collapsed && <span className="sidebar-name">{APP_NAME}</span>}
         </button>
         {!collapsed && (
           <button type="button" className="sidebar-chevron" title="사이드바 접기" onClick={toggle}>

@@ -6,10 +6,12 @@ import {
   Settings, Shield, SquareTerminal, Users,
 } from 'lucide-react';
 
+import type { PageId } from '../store/types';
+
 export type Labels = { ko: string; en: string; ja: string };
 
 export interface NavItem {
-  id: string;
+  id: PageId;
   icon: LucideIcon;
   labels: Labels;
 }

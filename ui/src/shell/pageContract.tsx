@@ -1,35 +1,29 @@
-// What every page relies on: the active server and its connected state, the
-// runner, the quoting rule and the shared formatting helpers.
-import { useStore } from '../store/appStore';
-import type { ServerRecord } from '../store/types';
-
-export { run, runResult, errorText, type CommandResult } from '../lib/run';
+// What every page relies on, and the only road from a page to the core: the
+// active server and its connected state, the data and action hooks, the
+// runners, the quoting rule and the shared formatting helpers.
+export { invoke } from '../bridge/transport';
+export { useStore, secretsLoaded } from '../store/appStore';
+export { run, runResult, runMarked, runWithSecrets, errorText, type ActionOutcome, type CommandResult, type Secrets } from '../lib/run';
+export { writeRootFile, type RootFileOptions } from '../lib/rootFile';
+export { runJob, aptGet, type JobResult, type JobState } from '../lib/job';
+export { runSteps, type Step, type StepLogLine } from '../lib/steps';
+export { runMysql, sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/mysql';
 export { shellQuote, escapeSingleQuotes } from '../lib/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/format';
 export { singleFlight } from '../lib/singleFlight';
+export {
+  useActiveServer,
+  isActiveAndConnected,
+  isConnected,
+  useServerStatus,
+  updateStatus,
+  type ActiveServer,
+} from '../lib/activeServer';
+export { usePageData, type LoadContext, type PageData } from '../lib/usePageData';
+export { useAction, type ActionContext, type Actions } from '../lib/useAction';
 export { alert, confirm } from '../bridge/dialogs';
 export { PulseDot } from './PulseDot';
 export { RefreshButton } from './RefreshButton';
-
-export interface ActiveServer {
-  serverId: string | null;
-  server: ServerRecord | null;
-  /** True when a server is active and a member of the connected set. */
-  connected: boolean;
-}
-
-export function useActiveServer(): ActiveServer {
-  const serverId = useStore((state) => state.activeServerId);
-  const connected = useStore((state) => state.activeServerId !== null && state.connectedServers.has(state.activeServerId));
-  const server = useStore((state) => state.servers.find((entry) => entry.id === state.activeServerId) ?? null);
-  return { serverId, server, connected };
-}
-
-/** For answers that arrive later: is this server still the active, connected one? */
-export function isActiveAndConnected(serverId: string): boolean {
-  const state = useStore.getState();
-  return state.activeServerId === serverId && state.connectedServers.has(serverId);
-}
 
 /** The centred "서버에 연결하세요" shown by pages that need a connection. */
 export function NotConnected({ icon }: { icon?: React.ReactNode }) {

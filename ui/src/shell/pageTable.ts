@@ -1,12 +1,14 @@
 // Which page module draws each page id. A page exists in the UI exactly when
 // its folder does; its code is loaded on first use.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import type { PageId } from '../store/types';
 
 type PageModule = { default: ComponentType };
 
 const modules = import.meta.glob<PageModule>('../pages/*/index.tsx');
 
-const FOLDERS: Record<string, string> = {
+// Every page id but the terminal's (which lives outside the table) has its folder.
+const FOLDERS: Readonly<Record<string, string>> = {
   dashboard: 'Dashboard',
   monitoring: 'MonitoringPage',
   services: 'ServicesPage',
@@ -23,7 +25,7 @@ const FOLDERS: Record<string, string> = {
   settings: 'SettingsPage',
   'add-server': 'AddServer',
   'edit-server': 'AddServer',
-};
+} satisfies Record<Exclude<PageId, 'terminal'>, string>;
 
 const components = new Map<string, LazyExoticComponent<ComponentType>>();
 

@@ -1,9 +1,10 @@
 // The persisted record under "kovrane-data": servers, settings and the user's
 // own snippets, written 500 ms after the last change of the store.
+import { APP_KEY_PREFIX } from '../appIdentity';
 import type { InitialData } from './store';
 import type { ServerRecord, Settings, Snippet } from './types';
 
-export const DATA_KEY = 'kovrane-data';
+export const DATA_KEY = `${APP_KEY_PREFIX}data`;
 export const SAVE_DELAY_MS = 500;
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {

@@ -1,10 +1,11 @@
 // The four secret members of a server record. In storage each holds a
 // reference into the platform's credential store instead of its value.
+import { APP_KEY_PREFIX } from '../appIdentity';
 import type { ServerRecord } from './types';
 
 export type SecretMember = 'password' | 'passphrase' | 'root_password' | 'db_password';
 
-const REFERENCE_PREFIX = 'kovrane-credential:';
+const REFERENCE_PREFIX = `${APP_KEY_PREFIX}credential:`;
 
 export function secretReference(serverId: string, member: SecretMember): string {
   return `${REFERENCE_PREFIX}${serverId}/${member}`;

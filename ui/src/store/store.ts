@@ -10,7 +10,7 @@ export interface StoreState {
   connectedServers: ReadonlySet<string>;
   serverStatuses: Readonly<Record<string, ServerStatus>>;
   commandSnippets: Snippet[];
-  currentPage: PageId | string;
+  currentPage: PageId;
   settings: Settings;
 
   addServer(server: ServerRecord): void;
@@ -21,7 +21,7 @@ export interface StoreState {
   updateStatus(id: string, status: ServerStatus): void;
   addSnippet(snippet: Snippet): void;
   removeSnippet(id: string): void;
-  setCurrentPage(page: PageId | string): void;
+  setCurrentPage(page: PageId): void;
   updateSettings(changes: Partial<Settings>): void;
   setTheme(theme: string): void;
 }

@@ -1,11 +1,12 @@
 // The terminal's own preferences in local storage: font, size and colour
 // scheme under one key, and the snippets panel's width, click mode and
 // favourites under three more.
+import { APP_KEY_PREFIX } from '../appIdentity';
 
-export const TERM_KEY = 'kovrane-term';
-export const SNIP_WIDTH_KEY = 'kovrane-snip-w';
-export const SNIP_EXEC_KEY = 'kovrane-snip-exec';
-export const SNIP_FAV_KEY = 'kovrane-snip-fav';
+export const TERM_KEY = `${APP_KEY_PREFIX}term`;
+export const SNIP_WIDTH_KEY = `${APP_KEY_PREFIX}snip-w`;
+export const SNIP_EXEC_KEY = `${APP_KEY_PREFIX}snip-exec`;
+export const SNIP_FAV_KEY = `${APP_KEY_PREFIX}snip-fav`;
 
 export const TERMINAL_FONTS = ['Cascadia Code', 'Consolas', 'D2Coding', 'Fira Code', 'Ubuntu Mono', 'Courier New'] as const;
 

@@ -1,7 +1,7 @@
 // The workspace's tabs and the session behind each: opening, closing, the
 // automatic tab, restyling, refitting and focus, and closing every session
 // when the UI ends.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { newId } from '../lib/format';
 import { useStore } from '../store/appStore';
 import type { ServerRecord } from '../store/types';
@@ -36,9 +36,11 @@ export function useTerminalTabs(visible: boolean, prefs: TermPrefs, onTabOpened:
   const prefsRef = useRef(prefs);
   const visibleRef = useRef(visible);
   const onTabOpenedRef = useRef(onTabOpened);
-  prefsRef.current = prefs;
-  visibleRef.current = visible;
-  onTabOpenedRef.current = onTabOpened;
+  useLayoutEffect(() => {
+    prefsRef.current = prefs;
+    visibleRef.current = visible;
+    onTabOpenedRef.current = onTabOpened;
+  });
 
   const commit = useCallback((next: TerminalTab[]) => {
     tabsRef.current = next;

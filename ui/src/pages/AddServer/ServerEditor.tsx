@@ -5,9 +5,7 @@ import {
   Check, FileKey, KeyRound, Lock, Plus, Server, Settings2, ShieldCheck, UserRound, X, Zap,
 } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
-import { invoke } from '../../bridge/transport';
-import { errorText, newId } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { errorText, invoke, newId, useStore } from '../../shell/pageContract';
 import type { ServerRecord } from '../../store/types';
 import { ColourSelect } from './ColourSelect';
 import { DatabaseSection } from './DatabaseSection';

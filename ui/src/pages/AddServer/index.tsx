@@ -1,8 +1,8 @@
 // The server editor: "add-server" registers a new server, "edit-server"
 // edits the active one. The form is filled afresh whenever the mode or the
 // active server changes, so what is saved always belongs to the server shown.
+import { secretsLoaded, useStore } from '../../shell/pageContract';
 import { useEffect, useState } from 'react';
-import { secretsLoaded, useStore } from '../../store/appStore';
 import { ServerEditor } from './ServerEditor';
 import './AddServer.css';
 

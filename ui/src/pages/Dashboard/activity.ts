@@ -1,5 +1,5 @@
 // The five activity counters and the reader of the activity command's output.
-import { parseLeadingInt } from '../../shell/pageContract';
+import { parseLeadingInt } from '../../lib/format';
 
 export interface ActivityCounters {
   who: number;

@@ -1,6 +1,5 @@
 // The landing page: a live summary of the active server, or the welcome screen.
-import { PulseDot, RefreshButton, useActiveServer } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { PulseDot, RefreshButton, useActiveServer, useStore } from '../../shell/pageContract';
 import { ActivityStrip } from './ActivityStrip';
 import './Dashboard.css';
 import { MetricCards } from './MetricCards';
@@ -12,7 +11,7 @@ export default function Dashboard() {
   const { serverId, server, connected } = useActiveServer();
   const hasServers = useStore((state) => state.servers.length > 0);
   const status = useStore((state) => (serverId ? state.serverStatuses[serverId] : undefined));
-  const { data, loading, refresh } = useDashboardData(serverId, connected);
+  const { data, loading, error, refresh } = useDashboardData(serverId, connected);
 
   if (!serverId || !connected) {
     return (
@@ -31,8 +30,8 @@ export default function Dashboard() {
             {server.name} · {server.host}
           </span>
         )}
-        {data.error !== null && (
-          <span className="dash-error" title={data.error} data-testid="dash-error">
+        {error !== null && (
+          <span className="dash-error" title={error} data-testid="dash-error">
             오류
           </span>
         )}

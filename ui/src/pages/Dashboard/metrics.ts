@@ -1,5 +1,5 @@
 // What the cards and panels show for a status snapshot (none stored yet: undefined).
-import { formatBytes, percentOf, usageColor } from '../../shell/pageContract';
+import { formatBytes, percentOf, usageColor } from '../../lib/format';
 import type { ServerStatus } from '../../store/types';
 import type { DiskInfo } from '../../lib/records';
 

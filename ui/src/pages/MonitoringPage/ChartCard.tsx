@@ -75,10 +75,8 @@ function chartOptions(
 export default function ChartCard({ title, current, unit, points, series, range }: ChartCardProps) {
   const holder = useRef<HTMLDivElement>(null);
   const plot = useRef<uPlot | null>(null);
-  const [hover, setHover] = useState<{ index: number; left: number } | null>(null);
+  const [hover, setHover] = useState<{ index: number; left: number; width: number } | null>(null);
   const data = useMemo(() => alignedData(points, series.length), [points, series.length]);
-  const latestData = useRef(data);
-  latestData.current = data;
 
   // Made once; the series and range of a chart never change while it is shown.
   useEffect(() => {
@@ -87,9 +85,9 @@ export default function ChartCard({ title, current, unit, points, series, range 
     const onHover = (u: uPlot) => {
       const index = u.cursor.idx;
       const left = u.cursor.left ?? -1;
-      setHover(index === null || index === undefined || left < 0 ? null : { index, left });
+      setHover(index === null || index === undefined || left < 0 ? null : { index, left, width: element.clientWidth });
     };
-    const chart = new uPlot(chartOptions(element.clientWidth, series, range, onHover), latestData.current, element);
+    const chart = new uPlot(chartOptions(element.clientWidth, series, range, onHover), data, element);
     plot.current = chart;
     const resize = new ResizeObserver(() => {
       if (element.clientWidth > 0) chart.setSize({ width: element.clientWidth, height: PLOT_HEIGHT });
@@ -100,6 +98,8 @@ export default function ChartCard({ title, current, unit, points, series, range 
       chart.destroy();
       plot.current = null;
     };
+    // Made once: later data arrives through setData below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   useEffect(() => {
@@ -107,7 +107,7 @@ export default function ChartCard({ title, current, unit, points, series, range 
   }, [data]);
 
   const hovered = hover !== null ? points[hover.index] : undefined;
-  const holderWidth = holder.current?.clientWidth ?? 0;
+  const holderWidth = hover?.width ?? 0;
 
   return (
     <div className="card mon-chart" data-testid="mon-chart">

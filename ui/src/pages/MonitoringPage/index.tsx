@@ -1,8 +1,7 @@
 // Live view of the active server: charts, stat cards, process, port, service,
 // user, container and web-request panels, polled while the page is shown.
 import { Activity } from 'lucide-react';
-import { NotConnected, PulseDot, useActiveServer } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { NotConnected, PulseDot, useActiveServer, useStore } from '../../shell/pageContract';
 import ChartCard, { type ChartSeries } from './ChartCard';
 import { footerLeft, footerRight, loadText, networkText, percentText } from './figures';
 import { DockerPanel, PortsPanel, ServicesPanel, UsersPanel } from './InfoPanels';

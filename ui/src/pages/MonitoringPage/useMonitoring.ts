@@ -1,12 +1,10 @@
 // The page's two pollers and the kill action. A fast refresh (status and
 // processes) runs every 3 s, a slow one (detail command and ports) at start
-// and on every fifth tick. A refresh still running for the server makes the
-// tick skip it, and nothing answered after the page was left or the server
-// changed reaches the page.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../bridge/transport';
-import { confirm, run, singleFlight } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+// and every 15 s. A refresh still running for the server makes the tick skip
+// it, and nothing answered after the page was left or the server changed
+// reaches the page.
+import { useCallback } from 'react';
+import { confirm, invoke, run, updateStatus, useAction, usePageData, type LoadContext } from '../../shell/pageContract';
 import type { ServerStatus } from '../../store/types';
 import { DETAIL_COMMAND } from './detailCommand';
 import { parseDetail } from './detailParsers';
@@ -15,7 +13,7 @@ import type { PortInfo, ProcessInfo } from '../../lib/records';
 import type { DetailData } from './types';
 
 export const FAST_INTERVAL_MS = 3000;
-export const SLOW_EVERY_TICKS = 5;
+export const SLOW_INTERVAL_MS = 5 * FAST_INTERVAL_MS;
 /** The termination signal by number: kill_process takes digits only. */
 export const TERMINATE_SIGNAL = '15';
 
@@ -45,11 +43,6 @@ const EMPTY_DETAIL: DetailView = {
   webTotals: { total: 0, unique: 0, errors: 0 },
 };
 
-/** One start of the pollers; answers are dropped once it is over. */
-interface Session {
-  alive: boolean;
-}
-
 export interface Monitoring {
   sample: Sample;
   histories: Histories;
@@ -60,114 +53,92 @@ export interface Monitoring {
   kill: (pid: number) => Promise<void>;
 }
 
+interface FastData {
+  sample: Sample;
+  histories: Histories;
+  processes: ProcessInfo[];
+  /** The network counters of the last snapshot, for the next difference. */
+  reading: CounterReading;
+}
+
+interface SlowData {
+  detail: DetailView;
+  ports: PortInfo[];
+}
+
+const initialFast = (): FastData => ({ sample: EMPTY_SAMPLE, histories: EMPTY_HISTORIES, processes: [], reading: { rx: 0, tx: 0 } });
+const initialSlow = (): SlowData => ({ detail: EMPTY_DETAIL, ports: [] });
+// Histories and lists stay while the server is away; they belong to this server alone (see below).
+const keep = <T,>(previous: T) => previous;
+
+async function loadFast({ serverId, current, update }: LoadContext<FastData>): Promise<void> {
+  try {
+    const status = await invoke<ServerStatus>('get_server_status', { serverId });
+    if (current() && status) {
+      updateStatus(serverId, status);
+      const time = timeLabel(new Date());
+      update((previous) => {
+        const next = sampleOf(status, previous.reading);
+        return { ...previous, sample: next.sample, reading: next.reading, histories: appendSample(previous.histories, next.sample, time) };
+      });
+    }
+  } catch {
+    // A failed snapshot changes nothing; the next tick tries again.
+  }
+  if (!current()) return;
+  try {
+    const list = await invoke<ProcessInfo[]>('get_processes', { serverId });
+    if (Array.isArray(list)) update((previous) => ({ ...previous, processes: list }));
+  } catch {
+    // The previous list stays.
+  }
+}
+
+async function loadSlow({ serverId, current, update }: LoadContext<SlowData>): Promise<void> {
+  let output: string;
+  try {
+    output = await run(serverId, DETAIL_COMMAND);
+  } catch {
+    return;
+  }
+  if (!current()) return;
+  const parsed = parseDetail(output);
+  update((previous) => ({ ...previous, detail: { ...parsed, webRequests: parsed.webRequests ?? previous.detail.webRequests } }));
+  try {
+    const list = await invoke<PortInfo[]>('get_ports', { serverId });
+    if (Array.isArray(list)) update((previous) => ({ ...previous, ports: list }));
+  } catch {
+    // The previous list stays.
+  }
+}
+
 /**
  * Give each server its own instance (key the component by server id): the
  * counter reading and histories of one server say nothing about another.
  */
 export function useMonitoring(serverId: string | null, connected: boolean): Monitoring {
-  const [sample, setSample] = useState<Sample>(EMPTY_SAMPLE);
-  const [histories, setHistories] = useState<Histories>(EMPTY_HISTORIES);
-  const [processes, setProcesses] = useState<ProcessInfo[]>([]);
-  const [ports, setPorts] = useState<PortInfo[]>([]);
-  const [detail, setDetail] = useState<DetailView>(EMPTY_DETAIL);
-  const [killingPid, setKillingPid] = useState<number | null>(null);
-
-  const reading = useRef<CounterReading>({ rx: 0, tx: 0 });
-  const ticks = useRef(0);
-  const session = useRef<Session>({ alive: false });
-  const mounted = useRef(true);
-  const killBusy = useRef(false);
-
-  const pollers = useRef<{ fast: (id: string) => Promise<void>; slow: (id: string) => Promise<void> } | null>(null);
-  pollers.current ??= {
-    fast: singleFlight(async (id: string) => {
-      const current = session.current;
-      try {
-        const status = await invoke<ServerStatus>('get_server_status', { serverId: id });
-        if (current.alive && status) {
-          useStore.getState().updateStatus(id, status);
-          const next = sampleOf(status, reading.current);
-          reading.current = next.reading;
-          const time = timeLabel(new Date());
-          setSample(next.sample);
-          setHistories((previous) => appendSample(previous, next.sample, time));
-        }
-      } catch {
-        // A failed snapshot changes nothing; the next tick tries again.
-      }
-      if (!current.alive) return;
-      try {
-        const list = await invoke<ProcessInfo[]>('get_processes', { serverId: id });
-        if (current.alive && Array.isArray(list)) setProcesses(list);
-      } catch {
-        // The previous list stays.
-      }
-    }),
-    slow: singleFlight(async (id: string) => {
-      const current = session.current;
-      let output: string;
-      try {
-        output = await run(id, DETAIL_COMMAND);
-      } catch {
-        return;
-      }
-      if (!current.alive) return;
-      const parsed = parseDetail(output);
-      setDetail((previous) => ({ ...parsed, webRequests: parsed.webRequests ?? previous.webRequests }));
-      try {
-        const list = await invoke<PortInfo[]>('get_ports', { serverId: id });
-        if (current.alive && Array.isArray(list)) setPorts(list);
-      } catch {
-        // The previous list stays.
-      }
-    }),
-  };
-
-  useEffect(() => {
-    if (!serverId || !connected) return;
-    const current: Session = { alive: true };
-    session.current = current;
-    const { fast, slow } = pollers.current!;
-    void fast(serverId);
-    void slow(serverId);
-    const timer = window.setInterval(() => {
-      void fast(serverId);
-      ticks.current += 1;
-      if (ticks.current % SLOW_EVERY_TICKS === 0) void slow(serverId);
-    }, FAST_INTERVAL_MS);
-    return () => {
-      current.alive = false;
-      window.clearInterval(timer);
-    };
-  }, [serverId, connected]);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const fast = usePageData(serverId, connected, loadFast, { initial: initialFast, intervalMs: FAST_INTERVAL_MS, whenDisconnected: keep });
+  const slow = usePageData(serverId, connected, loadSlow, { initial: initialSlow, intervalMs: SLOW_INTERVAL_MS, whenDisconnected: keep });
+  const actions = useAction<number | null>(serverId, connected);
+  const { start } = actions;
 
   const kill = useCallback(
     async (pid: number) => {
-      if (!serverId || killBusy.current) return;
       // Held from the question on, so a second click cannot open a second dialog.
-      killBusy.current = true;
-      try {
+      start('kill', null, async ({ serverId: id, setLabel }) => {
         if (!(await confirm(`PID ${pid} 종료?`))) return;
-        if (mounted.current) setKillingPid(pid);
+        setLabel(pid);
         try {
-          await invoke('kill_process', { serverId, pid, signal: TERMINATE_SIGNAL });
+          await invoke('kill_process', { serverId: id, pid, signal: TERMINATE_SIGNAL });
         } catch {
           // Not reported: the next fast refresh shows whether the process is gone.
         }
-      } finally {
-        killBusy.current = false;
-        if (mounted.current) setKillingPid(null);
-      }
+      });
     },
-    [serverId],
+    [start],
   );
 
-  return { sample, histories, processes, ports, detail, killingPid, kill };
+  const { sample, histories, processes } = fast.data;
+  const { detail, ports } = slow.data;
+  return { sample, histories, processes, ports, detail, killingPid: actions.runningLabel('kill') ?? null, kill };
 }

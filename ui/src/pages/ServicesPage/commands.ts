@@ -1,7 +1,7 @@
 // The two commands the Services page runs as root. The service name comes
 // from the server, so it enters only as one single-quoted word; "--" keeps a
 // name that begins with a dash from being read as an option.
-import { shellQuote } from '../../shell/pageContract';
+import { shellQuote } from '../../lib/quote';
 
 export type ServiceAction = 'start' | 'stop' | 'restart';
 

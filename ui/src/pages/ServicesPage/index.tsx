@@ -6,7 +6,7 @@ import { STATE_FILTERS, filterServices, type StateFilter } from './filter';
 import type { ServiceNotice } from './notice';
 import { ServiceTable } from './ServiceTable';
 import './ServicesPage.css';
-import { busyKey, useServices } from './useServices';
+import { useServices } from './useServices';
 
 function NoticeBanner({ notice }: { notice: ServiceNotice }) {
   const [kind, prefix] = notice.info ? ['info', 'ⓘ '] : notice.success ? ['success', '✓ '] : ['error', '✕ '];
@@ -20,7 +20,7 @@ function NoticeBanner({ notice }: { notice: ServiceNotice }) {
 
 export default function ServicesPage() {
   const { serverId, connected } = useActiveServer();
-  const { services, loading, notice, busy, reload, act } = useServices(serverId, connected);
+  const { services, loading, notice, runningAction, reload, act } = useServices(serverId, connected);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<StateFilter>('all');
 
@@ -75,7 +75,7 @@ export default function ServicesPage() {
         ) : (
           <ServiceTable
             services={shownServices}
-            runningAction={(name) => busy.get(busyKey(serverId, name))}
+            runningAction={runningAction}
             onAction={act}
           />
         )}

@@ -1,8 +1,8 @@
-// The Services page's data and actions. Every answer is applied only while the
-// page is shown and its server is still the active, connected one.
+// The Services page's data and actions: the list through the page data hook,
+// start/stop/restart through the action hook (one running action per service,
+// each pinned to the server it started on).
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../bridge/transport';
-import { errorText, isActiveAndConnected, run } from '../../shell/pageContract';
+import { errorText, invoke, run, useAction, usePageData } from '../../shell/pageContract';
 import { serviceActionCommand, serviceStateCommand, type ServiceAction } from './commands';
 import type { ServiceInfo } from '../../lib/records';
 import {
@@ -15,41 +15,41 @@ import {
   type ServiceNotice,
 } from './notice';
 
-/** The key of a running action in `busy`: the same name on two servers is two services. */
-export function busyKey(serverId: string, name: string): string {
-  return `${serverId}\u0000${name}`;
-}
-
 export interface ServicesState {
   services: ServiceInfo[];
   loading: boolean;
   notice: ServiceNotice | null;
-  /** The action still running, by `busyKey`. */
-  busy: ReadonlyMap<string, ServiceAction>;
+  /** The action running on a service of the active server, by service name. */
+  runningAction(name: string): ServiceAction | undefined;
   reload(): void;
   act(action: ServiceAction, name: string): void;
 }
 
+const noServices = (): ServiceInfo[] => [];
+
 export function useServices(serverId: string | null, connected: boolean): ServicesState {
-  // The list remembers its server, so one server's services never show under another.
-  const [list, setList] = useState<{ serverId: string | null; services: ServiceInfo[] }>({ serverId: null, services: [] });
-  const [loading, setLoading] = useState(false);
+  const list = usePageData(serverId, connected, ({ serverId: id }) => invoke<ServiceInfo[]>('get_services', { serverId: id }).then((services) => services ?? []), {
+    initial: noServices,
+  });
+  const actions = useAction<ServiceAction>(serverId, connected);
   const [notice, setNotice] = useState<ServiceNotice | null>(null);
-  const [busy, setBusy] = useState<ReadonlyMap<string, ServiceAction>>(new Map());
-  const shown = useRef(true);
   const timers = useRef(new Set<number>());
 
   useEffect(() => {
-    shown.current = true;
     const pending = timers.current;
     return () => {
-      shown.current = false;
       pending.forEach((timer) => window.clearTimeout(timer));
       pending.clear();
     };
   }, []);
 
-  const current = useCallback((id: string) => shown.current && isActiveAndConnected(id), []);
+  // A notice belongs to the server and connection it was shown under.
+  const scope = `${serverId}\u0000${connected}`;
+  const [noticeScope, setNoticeScope] = useState(scope);
+  if (noticeScope !== scope) {
+    setNoticeScope(scope);
+    setNotice(null);
+  }
 
   const later = useCallback((delay: number, task: () => void) => {
     const timer = window.setTimeout(() => {
@@ -58,28 +58,6 @@ export function useServices(serverId: string | null, connected: boolean): Servic
     }, delay);
     timers.current.add(timer);
   }, []);
-
-  const load = useCallback(
-    async (id: string) => {
-      if (!current(id)) return;
-      setLoading(true);
-      try {
-        const services = await invoke<ServiceInfo[]>('get_services', { serverId: id });
-        if (current(id)) setList({ serverId: id, services: services ?? [] });
-      } catch {
-        // A failed load keeps the list on screen.
-      } finally {
-        if (current(id)) setLoading(false);
-      }
-    },
-    [current],
-  );
-
-  useEffect(() => {
-    setNotice(null);
-    setLoading(false);
-    if (serverId && connected) void load(serverId);
-  }, [serverId, connected, load]);
 
   const show = useCallback(
     (next: ServiceNotice, duration: number) => {
@@ -90,41 +68,32 @@ export function useServices(serverId: string | null, connected: boolean): Servic
     [later],
   );
 
+  const { refresh } = list;
+  const { start } = actions;
   const act = useCallback(
     (action: ServiceAction, name: string) => {
-      const id = serverId;
-      if (!id || !connected) return;
-      setNotice(null);
-      const key = busyKey(id, name);
-      setBusy((running) => new Map(running).set(key, action));
-      const done = () =>
-        setBusy((running) => {
-          const next = new Map(running);
-          next.delete(key);
-          return next;
-        });
-
-      void (async () => {
+      const started = start(name, action, async ({ serverId: id, current }) => {
         try {
           const output = await run(id, serviceActionCommand(action, name), true);
           const stateOutput = needsStateCheck(action, output) ? await run(id, serviceStateCommand(name), true) : '';
-          if (!current(id)) return;
+          if (!current()) return;
           show(actionNotice(action, name, output, stateOutput), NOTICE_MS);
-          later(RELOAD_DELAY_MS, () => void load(id));
+          later(RELOAD_DELAY_MS, refresh);
         } catch (error) {
-          if (current(id)) show(bridgeFailureNotice(action, name, errorText(error)), BRIDGE_FAILURE_NOTICE_MS);
-        } finally {
-          if (shown.current) done();
+          if (current()) show(bridgeFailureNotice(action, name, errorText(error)), BRIDGE_FAILURE_NOTICE_MS);
         }
-      })();
+      });
+      if (started) setNotice(null);
     },
-    [serverId, connected, current, show, later, load],
+    [start, show, later, refresh],
   );
 
-  const reload = useCallback(() => {
-    if (serverId && connected) void load(serverId);
-  }, [serverId, connected, load]);
-
-  const services = list.serverId === serverId ? list.services : [];
-  return { services, loading, notice, busy, reload, act };
+  return {
+    services: list.data,
+    loading: list.loading,
+    notice,
+    runningAction: actions.runningLabel,
+    reload: refresh,
+    act,
+  };
 }

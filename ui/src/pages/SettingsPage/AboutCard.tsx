@@ -1,7 +1,8 @@
 // Who makes the program and what it is.
+import { APP_NAME } from '../../appIdentity';
 import { ExternalLink, Globe } from 'lucide-react';
 
-const PRODUCT = 'Kovrane';
+const PRODUCT = APP_NAME;
 const VERSION = 'v1.1.0';
 const WEB_SITE = 'https://kovrane.dev';
 
@@ -10,7 +11,7 @@ const DESCRIPTION =
   '네이티브 C++ 코어가 SSH 연결을 맡고, React 화면이 Qt 웹 뷰 안에서 동작합니다.';
 
 const MAKER_FACTS = [
-  { caption: '개발', value: 'Kovrane 팀' },
+  { caption: '개발', value: `${APP_NAME} 팀` },
   { caption: '이메일', value: 'team@kovrane.dev' },
   { caption: '기술 스택', value: 'C++ · libssh2 · Qt · React' },
 ];
@@ -41,7 +42,7 @@ export function AboutCard() {
         <ExternalLink size={13} />
         kovrane.dev
       </a>
-      <div className="set-about-footer">© 2026 Kovrane 팀</div>
+      <div className="set-about-footer">© 2026 {APP_NAME} 팀</div>
     </div>
   );
 }

@@ -1,8 +1,7 @@
 // Export of the server list as a file download, and import from a chosen file.
 import { Download, Upload } from 'lucide-react';
 import { useRef, type ChangeEvent } from 'react';
-import { alert } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { alert, useStore } from '../../shell/pageContract';
 import { exportFileName, exportText, planImport } from './serverListFile';
 
 // Long enough for the download to have taken the data; the URL only pins a few kilobytes.

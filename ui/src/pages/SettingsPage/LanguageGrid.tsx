@@ -1,5 +1,5 @@
 // The ten display languages; only the sidebar and this page change with them.
-import { useStore } from '../../store/appStore';
+import { useStore } from '../../shell/pageContract';
 import { LANGUAGES } from './texts';
 
 export function LanguageGrid() {

@@ -1,9 +1,9 @@
 // One button per application theme; a click restyles the whole UI at once.
+import { useStore } from '../../shell/pageContract';
 import {
   Coffee, Flame, Flower2, Moon, MoonStar, Mountain, Palette, Snowflake, Sun, Sunset, Trees, Waves, Zap,
   type LucideIcon,
 } from 'lucide-react';
-import { useStore } from '../../store/appStore';
 import { THEMES } from '../../store/themes';
 
 const ICONS: Record<string, LucideIcon> = {

@@ -2,9 +2,7 @@
 // delayed save takes it to storage, so there is no Save button.
 import { Cpu, Database, Info, Languages, Palette, Plug, Settings as Gear, SquareTerminal } from 'lucide-react';
 import type { CSSProperties } from 'react';
-import { invoke } from '../../bridge/transport';
-import { parseLeadingInt } from '../../shell/pageContract';
-import { useStore } from '../../store/appStore';
+import { invoke, parseLeadingInt, useStore } from '../../shell/pageContract';
 import type { Settings } from '../../store/types';
 import { AboutCard } from './AboutCard';
 import { Section, SettingRow, Switch } from './controls';

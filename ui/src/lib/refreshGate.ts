@@ -1,7 +1,7 @@
 // One refresh per server at a time. Timer ticks that find a refresh running
 // are dropped, so a slow server never piles up status calls; a refresh asked
 // for by the operator joins the running one and ends with it.
-import { singleFlight } from '../../shell/pageContract';
+import { singleFlight } from './singleFlight';
 
 export interface RefreshGate {
   /** A timer tick: nothing happens while a refresh of the server runs. */

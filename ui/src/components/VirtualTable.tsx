@@ -1,0 +1,106 @@
+// A table that draws only the rows in view (plus a few around them), so a
+// list of 100,000 files, packages or log lines scrolls as smoothly as one of
+// twenty. Rows have one fixed height; the body is a scroll box whose inner
+// block has the height of all rows, with the visible slice placed in it.
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import './components.css';
+
+export interface Column<R> {
+  key: string;
+  title: ReactNode;
+  /** A CSS grid track: "120px", "1fr", "minmax(80px, 2fr)". */
+  width: string;
+  render(row: R, index: number): ReactNode;
+  align?: 'left' | 'right' | 'center';
+}
+
+export interface VirtualTableProps<R> {
+  rows: readonly R[];
+  columns: readonly Column<R>[];
+  rowKey(row: R, index: number): string;
+  rowHeight?: number;
+  /** Rows drawn beyond the visible ones on each side. */
+  overscan?: number;
+  empty?: ReactNode;
+  testId?: string;
+  onRowClick?(row: R, index: number): void;
+}
+
+/** Which rows to draw for a scroll position: [first, end). */
+export function visibleRange(scrollTop: number, viewHeight: number, rowHeight: number, count: number, overscan: number): [number, number] {
+  const first = Math.max(0, Math.floor(scrollTop / rowHeight) - overscan);
+  const end = Math.min(count, Math.ceil((scrollTop + viewHeight) / rowHeight) + overscan);
+  return [first, Math.max(first, end)];
+}
+
+export function VirtualTable<R>({ rows, columns, rowKey, rowHeight = 30, overscan = 8, empty, testId, onRowClick }: VirtualTableProps<R>) {
+  const body = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 600 });
+  const frame = useRef(0);
+
+  // One state change per display frame, however many scroll events arrive.
+  const onScroll = useCallback(() => {
+    if (frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      const element = body.current;
+      if (element) setView({ top: element.scrollTop, height: element.clientHeight });
+    });
+  }, []);
+
+  useEffect(() => {
+    const element = body.current;
+    if (!element) return;
+    const measure = () => setView({ top: element.scrollTop, height: element.clientHeight });
+    measure();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    observer?.observe(element);
+    return () => {
+      observer?.disconnect();
+      if (frame.current) cancelAnimationFrame(frame.current);
+    };
+  }, []);
+
+  const template = columns.map((column) => column.width).join(' ');
+  const [first, end] = visibleRange(view.top, view.height, rowHeight, rows.length, overscan);
+  const cell = (column: Column<R>): CSSProperties | undefined => (column.align ? { textAlign: column.align } : undefined);
+
+  return (
+    <div className="vt" data-testid={testId} role="table" aria-rowcount={rows.length}>
+      <div className="vt-head" role="row" style={{ gridTemplateColumns: template }}>
+        {columns.map((column) => (
+          <div key={column.key} className="vt-cell" role="columnheader" style={cell(column)}>
+            {column.title}
+          </div>
+        ))}
+      </div>
+      <div className="vt-body scroll-thin" ref={body} onScroll={onScroll}>
+        {rows.length === 0 ? (
+          empty
+        ) : (
+          <div className="vt-space" style={{ height: rows.length * rowHeight }}>
+            {rows.slice(first, end).map((row, offset) => {
+              const index = first + offset;
+              return (
+                <div
+                  key={rowKey(row, index)}
+                  className={`vt-row${onRowClick ? ' vt-clickable' : ''}`}
+                  role="row"
+                  aria-rowindex={index + 1}
+                  style={{ top: index * rowHeight, height: rowHeight, gridTemplateColumns: template }}
+                  onClick={onRowClick ? () => onRowClick(row, index) : undefined}
+                >
+                  {columns.map((column) => (
+                    <div key={column.key} className="vt-cell ellipsis" role="cell" style={cell(column)}>
+                      {column.render(row, index)}
+                    </div>
+                  ))}
+                </div>
+              );
+            })}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

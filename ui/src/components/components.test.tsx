@@ -1,0 +1,76 @@
+// @vitest-environment jsdom
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { InlineConfirm } from './InlineConfirm';
+import { addNotice, MAX_NOTICES, sweepNotices, type Notice } from './useNotices';
+import { VirtualTable, visibleRange, type Column } from './VirtualTable';
+
+describe('visibleRange', () => {
+  it.each([
+    [0, 300, 30, 100_000, 5, [0, 15]],
+    [30_000, 300, 30, 100_000, 5, [995, 1015]],
+    [2_999_700, 300, 30, 100_000, 5, [99_985, 100_000]],
+    [0, 300, 30, 3, 5, [0, 3]],
+    [0, 300, 30, 0, 5, [0, 0]],
+  ])('at %d of a %dpx view (%dpx rows, %d rows, overscan %d)', (top, height, row, count, overscan, range) =>
+    expect(visibleRange(top, height, row, count, overscan)).toEqual(range),
+  );
+});
+
+interface Row {
+  name: string;
+}
+const COLUMNS: Column<Row>[] = [{ key: 'name', title: '이름', width: '1fr', render: (row) => row.name }];
+
+describe('VirtualTable', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('draws only the rows in view of 100,000, and follows the scroll position', async () => {
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(300);
+    const rows = Array.from({ length: 100_000 }, (_, i) => ({ name: `file-${i}` }));
+    render(<VirtualTable rows={rows} columns={COLUMNS} rowKey={(row) => row.name} rowHeight={30} overscan={2} testId="vt" />);
+    expect(screen.getAllByRole('row')).toHaveLength(1 + 12);
+    expect(screen.getByText('file-0')).toBeTruthy();
+
+    const body = screen.getByTestId('vt').querySelector('.vt-body') as HTMLElement;
+    body.scrollTop = 30 * 50_000;
+    await act(async () => {
+      fireEvent.scroll(body);
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+    expect(screen.queryByText('file-0')).toBeNull();
+    expect(screen.getByText('file-50000')).toBeTruthy();
+    expect(screen.getAllByRole('row').length).toBeLessThan(20);
+  });
+
+  it('shows the empty state when there are no rows', () => {
+    render(<VirtualTable rows={[]} columns={COLUMNS} rowKey={(row) => row.name} empty={<span>없음</span>} />);
+    expect(screen.getByText('없음')).toBeTruthy();
+  });
+});
+
+describe('notice list', () => {
+  const notice = (id: number, until: number): Notice => ({ id, kind: 'info', text: `n${id}`, until });
+  it('keeps the five newest and sweeps the expired', () => {
+    let list: Notice[] = [];
+    for (let id = 1; id <= 7; id++) list = addNotice(list, notice(id, id * 1000));
+    expect(list.map((entry) => entry.id)).toEqual([3, 4, 5, 6, 7]);
+    expect(list).toHaveLength(MAX_NOTICES);
+    expect(sweepNotices(list, 5000).map((entry) => entry.id)).toEqual([6, 7]);
+    expect(sweepNotices(list, 0)).toBe(list);
+  });
+});
+
+describe('InlineConfirm', () => {
+  it('runs the action only after 확인', () => {
+    const confirmed = vi.fn();
+    render(<InlineConfirm label="삭제" question="삭제할까요?" onConfirm={confirmed} testId="del" />);
+    fireEvent.click(screen.getByTestId('del'));
+    fireEvent.click(screen.getByTestId('del-no'));
+    expect(confirmed).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByTestId('del'));
+    fireEvent.click(screen.getByTestId('del-yes'));
+    expect(confirmed).toHaveBeenCalledTimes(1);
+    expect(screen.getByTestId('del')).toBeTruthy();
+  });
+});

@@ -1,0 +1,116 @@
+// Reading command output: the UI's counterpart of the core's token rules.
+// Output is merged (profile scripts and tools print into it), so every reader
+// here tolerates stray lines, and none of them throws.
+
+/** Lines split at line feeds, carriage returns dropped, the empty tail after a final line feed left out. */
+export function lines(text: string | null | undefined): string[] {
+  if (!text) return [];
+  const parts = text.replace(/\r/g, '').split('\n');
+  if (parts[parts.length - 1] === '') parts.pop();
+  return parts;
+}
+
+/** Lines that hold more than white space, trimmed. */
+export function nonEmptyLines(text: string | null | undefined): string[] {
+  return lines(text)
+    .map((line) => line.trim())
+    .filter((line) => line !== '');
+}
+
+/**
+ * The first `count - 1` white-space separated tokens of a line and, as the last
+ * column, the rest of the line exactly as written (inner runs of blanks kept,
+ * so "a  b" and "a b" stay apart). Null when the line has fewer than `count` tokens.
+ */
+export function columns(line: string, count: number): string[] | null {
+  const result: string[] = [];
+  let rest = line.replace(/^\s+/, '');
+  while (result.length < count - 1) {
+    const match = /^(\S+)\s+/.exec(rest);
+    if (!match) return null;
+    result.push(match[1]);
+    rest = rest.slice(match[0].length);
+  }
+  rest = rest.replace(/\s+$/, '');
+  if (rest === '') return null;
+  result.push(rest);
+  return result;
+}
+
+/** White-space separated tokens of a line. */
+export function tokens(line: string): string[] {
+  const trimmed = line.trim();
+  return trimmed === '' ? [] : trimmed.split(/\s+/);
+}
+
+export type SectionStyle = 'dashes' | 'colons';
+
+const SECTION_LINE: Record<SectionStyle, RegExp> = {
+  dashes: /^---([A-Za-z0-9_]+)---$/,
+  colons: /^::([A-Za-z0-9_]+)::$/,
+};
+
+/**
+ * Cuts output at marker lines ("---NAME---" or "::NAME::"): each name maps to
+ * the text up to the next marker or the end, trimmed. Text before the first
+ * marker (a login banner, a profile script) belongs to no section. A name
+ * that appears twice keeps its first part.
+ */
+export function sections(text: string | null | undefined, style: SectionStyle): Map<string, string> {
+  const found = new Map<string, string>();
+  const pattern = SECTION_LINE[style];
+  let name: string | null = null;
+  let body: string[] = [];
+  const close = () => {
+    if (name !== null && !found.has(name)) found.set(name, body.join('\n').trim());
+  };
+  for (const line of lines(text)) {
+    const match = pattern.exec(line.trim());
+    if (match) {
+      close();
+      name = match[1];
+      body = [];
+    } else if (name !== null) {
+      body.push(line);
+    }
+  }
+  close();
+  return found;
+}
+
+/** The values of lines "TAG:value" (value trimmed), in order; other lines are ignored. */
+export function taggedLines(text: string | null | undefined, tag: string): string[] {
+  const prefix = `${tag}:`;
+  return lines(text)
+    .map((line) => line.trim())
+    .filter((line) => line.startsWith(prefix))
+    .map((line) => line.slice(prefix.length).trim());
+}
+
+/** The first value of a tag, or null when no line carries it. */
+export function tagged(text: string | null | undefined, tag: string): string | null {
+  return taggedLines(text, tag)[0] ?? null;
+}
+
+/**
+ * "key=value" lines as a record: the key trimmed, the value everything after
+ * the first "=" (trimmed). Lines without "=" or with an empty key are ignored;
+ * a later line wins.
+ */
+export function keyValues(text: string | null | undefined): Record<string, string> {
+  const values: Record<string, string> = {};
+  for (const line of lines(text)) {
+    const at = line.indexOf('=');
+    if (at <= 0) continue;
+    const key = line.slice(0, at).trim();
+    if (key === '' || /\s/.test(key)) continue;
+    values[key] = line.slice(at + 1).trim();
+  }
+  return values;
+}
+
+/** A whole number, or `fallback` when the text is not one (the core's rule: what does not parse is 0). */
+export function toInt(text: string | null | undefined, fallback = 0): number {
+  const value = Number.parseInt((text ?? '').trim(), 10);
+  return Number.isFinite(value) ? value : fallback;
+}

@@ -1,0 +1,175 @@
+// The runners on the private test sshd through the real core.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { sshdEnv } from '../../test-support/core';
+import { startLiveCore, sudoServer, type LiveCore } from '../../test-support/liveCore';
+
+const sshd = sshdEnv();
+
+type Kit = {
+  run: typeof import('./run');
+  rootFile: typeof import('./rootFile');
+  job: typeof import('./job');
+  steps: typeof import('./steps');
+};
+
+describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSHD_ENV)', () => {
+  let core: LiveCore;
+  let kit: Kit;
+  const id = 'kit';
+  const scratch = `/tmp/kovrane-kit-test-${process.pid}`;
+
+  beforeAll(async () => {
+    core = await startLiveCore();
+    kit = {
+      run: await import('./run'),
+      rootFile: await import('./rootFile'),
+      job: await import('./job'),
+      steps: await import('./steps'),
+    };
+    await core.invoke('connect_server', { config: sudoServer(sshd!, id) });
+    await kit.run.run(id, `rm -rf ${scratch} && mkdir -m 755 ${scratch}`, true);
+  });
+
+  afterAll(async () => {
+    await kit?.run.run(id, `rm -rf ${scratch}`, true).catch(() => undefined);
+    await core?.stop();
+  });
+
+  describe('runMarked', () => {
+    it.each([
+      ['a success', 'echo working', true, 'working', ''],
+      ['a failure, with what the command said', 'echo "no such thing" && false', false, 'no such thing', 'no such thing'],
+      // The shell ends before the marker: the same as a run cut at the silence limit.
+      ['a missing marker', 'echo partial; exit 0', false, 'partial', '명령이 끝을 알리지 않았습니다 (시간 초과 또는 중단)\npartial'],
+      [
+        'a command whose own output contains the word',
+        "echo 'copied KOVRANE_OK.txt'; false",
+        false,
+        'copied KOVRANE_OK.txt',
+        'copied KOVRANE_OK.txt',
+      ],
+    ])('judges %s by the marker line', async (_case, command, ok, output, error) => {
+      expect(await kit.run.runMarked(id, command)).toEqual({ ok, output, error });
+    });
+
+    it('runs as root, and reports a call the core refused as a failure with its text', async () => {
+      expect(await kit.run.runMarked(id, 'test "$(id -u)" = 0', { root: true })).toMatchObject({ ok: true });
+      expect(await kit.run.runMarked('nobody-connected', 'true')).toEqual({
+        ok: false,
+        output: '',
+        error: '서버에 연결되어 있지 않습니다',
+      });
+    });
+  });
+
+  describe('runWithSecrets', () => {
+    it('hands the secret over as a file that neither the command text nor sudo log shows', async () => {
+      const secret = `p#1\\x"y '$HOME' 비밀 ${process.pid}`;
+      const result = await kit.run.runWithSecrets(id, 'sha256sum < "$TOKEN"', { TOKEN: secret }, true);
+      const { createHash } = await import('node:crypto');
+      expect(result.stdout).toContain(createHash('sha256').update(secret).digest('hex'));
+      const log = await kit.run.run(id, `cat '${sshd!.SSHD_SUDO_LOG}'`, true);
+      expect(log).not.toContain(`비밀 ${process.pid}`);
+    });
+  });
+
+  describe('writeRootFile', () => {
+    const digest = async (path: string) => (await kit.run.run(id, `sha256sum < '${path}'`, true)).trim().split(/\s+/)[0];
+    const sha = async (text: string) => (await import('node:crypto')).createHash('sha256').update(text).digest('hex');
+
+    it('writes any content exactly: end-marker lines, quotes, no final newline, a size past the command-line limit', async () => {
+      const big = `EOF\nKOVRANE_CONF\n'$(touch ${scratch}/ran)'\n\`id\`\n${'x'.repeat(200_000)}\nlast line without newline`;
+      const path = `${scratch}/new.conf`;
+      expect(await kit.rootFile.writeRootFile(id, path, big, { mode: '640' })).toMatchObject({ ok: true });
+      expect(await digest(path)).toBe(await sha(big));
+      expect(await kit.run.run(id, `stat -c '%a %U' ${path}; test -e ${scratch}/ran && echo ran`, true)).toBe('640 root\n');
+    });
+
+    it('keeps owner and mode of an existing file and backs the old content up first', async () => {
+      const path = `${scratch}/owned.txt`;
+      const user = sshd!.KEY_USER;
+      await kit.run.run(id, `printf 'old\\n' > ${path} && chown ${user}:${user} ${path} && chmod 604 ${path}`, true);
+      const outcome = await kit.rootFile.writeRootFile(id, path, 'new\n', { mode: '600', backupDir: `${scratch}/backups` });
+      expect(outcome).toMatchObject({ ok: true });
+      expect(await kit.run.run(id, `stat -c '%a %U %G' ${path}; cat ${path}; cat ${scratch}/backups/*`, true)).toBe(
+        `604 ${user} ${user}\nnew\nold\n`,
+      );
+    });
+
+    it('refuses a target that is not a regular file, and a missing directory, as failures', async () => {
+      const directory = await kit.rootFile.writeRootFile(id, scratch, 'x');
+      expect(directory).toMatchObject({ ok: false, error: `일반 파일이 아닙니다: ${scratch}` });
+      const missing = await kit.rootFile.writeRootFile(id, `${scratch}/no/such/file`, 'x');
+      expect(missing.ok).toBe(false);
+      expect(missing.error).toContain('No such file or directory');
+    });
+  });
+
+  describe('runJob', () => {
+    it('runs detached, reports progress, the exit status and the log tail, and removes its directory', async () => {
+      const seen: (number | null)[] = [];
+      const script = 'echo "as $(id -u)"\nsleep 2\necho second\nexit 3\n';
+      const result = await kit.job.runJob(id, script, { root: true, pollMs: 300, onProgress: (state) => seen.push(state.status) });
+      expect(result).toMatchObject({ status: 3, tail: ['as 0', 'second'] });
+      expect(result.dir).toMatch(/^\/tmp\/kovrane-job-/);
+      // It was polled while it ran: the starting call did not wait for it.
+      expect(seen.slice(0, -1)).toContain(null);
+      expect(await kit.run.run(id, `test -e ${result.dir} || echo gone`, true)).toBe('gone\n');
+    });
+
+    it('outlives the polling: stopped polling leaves the job running on the server', async () => {
+      let polls = 0;
+      const result = await kit.job.runJob(id, `sleep 1; touch ${scratch}/job-done`, {
+        root: true,
+        pollMs: 100,
+        keepPolling: () => polls++ < 1,
+      });
+      expect(result.status).toBeNull();
+      expect(result.error).toContain('작업은 서버에서 계속됩니다');
+      await expect.poll(() => kit.run.run(id, `test -e ${scratch}/job-done && echo done`), { timeout: 10_000 }).toBe('done\n');
+      await kit.run.run(id, `rm -rf ${result.dir}`, true);
+    });
+
+    it('builds apt-get without questions and with the lock timeout', () => {
+      expect(kit.job.aptGet('install -- nginx')).toBe(
+        'DEBIAN_FRONTEND=noninteractive NEEDRESTART_MODE=a apt-get -y -q -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold -o DPkg::Lock::Timeout=300 install -- nginx </dev/null',
+      );
+    });
+  });
+
+  describe('runSteps', () => {
+    it('stops at the first failing step and logs its output', async () => {
+      const log: string[] = [];
+      const result = await kit.steps.runSteps(
+        id,
+        [
+          { label: 'one', command: `touch ${scratch}/one`, root: true },
+          { label: 'two', command: 'echo "broken config"; false' },
+          { label: 'three', command: `touch ${scratch}/three`, root: true },
+        ],
+        { onLog: (line) => log.push(`${line.kind} ${line.text}`) },
+      );
+      expect(result).toEqual({ ok: false, failedAt: 1, error: 'broken config' });
+      expect(log).toEqual(['start one', 'ok one', 'start two', 'output broken config', 'fail two 실패']);
+      expect(await kit.run.run(id, `ls ${scratch}`, true)).not.toContain('three');
+    });
+
+    it('stops before the next step once its server is gone', async () => {
+      let allowed = 1;
+      const log: string[] = [];
+      const result = await kit.steps.runSteps(
+        id,
+        [
+          { label: 'a', command: 'true' },
+          { label: 'b', command: 'true' },
+        ],
+        {
+          onLog: (line) => log.push(`${line.kind} ${line.text}`),
+          keepGoing: () => allowed-- > 0,
+        },
+      );
+      expect(result).toMatchObject({ ok: false, failedAt: 1 });
+      expect(log).toEqual(['start a', 'ok a', 'stopped 중단됨: b']);
+    });
+  });
+});
