@@ -101,6 +101,7 @@ test('host name, time zone, NTP, DNS and the hosts file change and read back', n
   await page.getByTestId('sys-ntp').click();
   await expectMessage(page, ntpOn ? 'NTP 동기화가 비활성화되었습니다.' : 'NTP 동기화가 활성화되었습니다.');
   assert.equal(onTesthost('timedatectl show -p NTP --value').trim(), ntpOn ? 'no' : 'yes');
+  await waitUntil(() => page.getByTestId('sys-ntp').getAttribute('aria-checked'), (checked) => checked === String(!ntpOn), 'the switch read back');
 
   onTesthost("printf 'search kovrane.test\\nnameserver 10.0.0.53\\noptions ndots:2\\n' > /etc/resolv.conf");
   await page.getByTestId('sys-dns').fill('1.1.1.1, 300.1.1.1, 010.0.0.1');

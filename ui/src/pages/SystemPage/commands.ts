@@ -80,8 +80,16 @@ export function timezoneCommand(zone: string): string {
   return `timedatectl set-timezone ${shellQuote(zone)} 2>&1`;
 }
 
+/** timedated applies the switch a moment later: the change counts once it reads back. */
 export function ntpCommand(on: boolean): string {
-  return `timedatectl set-ntp ${on ? 'true' : 'false'} 2>&1`;
+  const want = on ? 'yes' : 'no';
+  return [
+    '(',
+    `timedatectl set-ntp ${on ? 'true' : 'false'} || exit 1`,
+    `for i in 1 2 3 4 5 6 7 8 9 10; do [ "$(timedatectl show --property=NTP --value)" = ${want} ] && exit 0; sleep 0.5; done`,
+    "echo 'NTP 설정이 적용되지 않았습니다'; exit 1",
+    ') 2>&1',
+  ].join('\n');
 }
 
 export const MANAGED_WARNING = 'KOVRANE_RESOLV_MANAGED';
