@@ -3,9 +3,10 @@
 // (the marked runner adds the marker) and reports what went wrong.
 import { aptGet, taskScript } from '../../lib/job';
 import { shellQuote } from '../../lib/quote';
+import { DEFAULT_BACKUP_DIR } from '../../lib/rootFile';
 
 /** Where earlier versions of files this page rewrites are kept. */
-export const BACKUP_DIR = '/var/backups/kovrane';
+export const BACKUP_DIR = DEFAULT_BACKUP_DIR;
 
 /** Each probe stands alone: one that fails leaves the others' sections intact. */
 const OVERVIEW_PROBES: [string, string][] = [
