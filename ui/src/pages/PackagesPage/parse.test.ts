@@ -21,17 +21,16 @@ describe('the catalogue', () => {
 });
 
 describe('dpkg status lines', () => {
-  test.each<[string, string | null, Partial<ReturnType<typeof parseStatusLine>> | null]>([
-    ['ii  nginx', 'nginx', null],
-    ['hi  kvt-lib', 'kvt-lib', null],
-    ['iU  dstat', 'dstat', null],
-    ['ii  libc6:amd64', 'libc6', null],
-    ['rc  oldpkg', null, null],
-    ['un  gone', null, null],
-    ['garbage', null, null],
+  test.each<[string, string | null]>([
+    ['ii  nginx', 'nginx'],
+    ['hi  kvt-lib', 'kvt-lib'],
+    ['iU  dstat', 'dstat'],
+    ['ii  libc6:amd64', 'libc6'],
+    ['rc  oldpkg', null],
+    ['un  gone', null],
+    ['garbage', null],
   ])('%s', (line, name) => {
-    const parsed = parseStatusLine(line);
-    expect(parsed?.[0] ?? null).toBe(name);
+    expect(parseStatusLine(line)?.[0] ?? null).toBe(name);
   });
 });
 
