@@ -40,7 +40,15 @@ after(() => {
 
 const message = (page) => page.getByTestId('sys-message');
 async function expectMessage(page, expected) {
-  return waitUntil(() => message(page).count().then((n) => (n ? message(page).innerText() : '')), (text) => (expected instanceof RegExp ? expected.test(text) : text === expected), `the message ${expected}`, 3000);
+  return waitUntil(
+    () =>
+      message(page)
+        .count()
+        .then((n) => (n ? message(page).innerText() : '')),
+    (text) => (expected instanceof RegExp ? expected.test(text) : text === expected),
+    `the message ${expected}`,
+    3000,
+  );
 }
 
 async function openSystem(page) {
@@ -58,12 +66,27 @@ test('the six cards read the server', needsTesthost(), async () => {
   assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
   await openSystem(page);
   assert.equal(await page.locator('.page-title').innerText(), '시스템 설정');
-  assert.deepEqual(await page.locator('.sys-card .card-title').allInnerTexts(), ['호스트 정보', '시간 설정', '네트워크', '스왑 메모리', '전원 관리', '보안 업데이트']);
+  assert.deepEqual(await page.locator('.sys-card .card-title').allInnerTexts(), [
+    '호스트 정보',
+    '시간 설정',
+    '네트워크',
+    '스왑 메모리',
+    '전원 관리',
+    '보안 업데이트',
+  ]);
   assert.equal(await page.getByTestId('sys-hostname').innerText(), testhost.TESTHOST_NAME);
   assert.match(await page.getByTestId('sys-host').innerText(), /Debian GNU\/Linux 12 \(bookworm\)/);
   // The echo service answers the address it sees the host coming from.
-  await waitUntil(() => page.getByTestId('sys-public-ip').innerText(), (text) => text === testhost.SSHD_HOST, 'the public address');
-  await waitUntil(() => page.getByTestId('sys-hosts-view').innerText(), (text) => text.includes('localhost'), 'the hosts file');
+  await waitUntil(
+    () => page.getByTestId('sys-public-ip').innerText(),
+    (text) => text === testhost.SSHD_HOST,
+    'the public address',
+  );
+  await waitUntil(
+    () => page.getByTestId('sys-hosts-view').innerText(),
+    (text) => text.includes('localhost'),
+    'the hosts file',
+  );
   assert.match(await page.getByTestId('sys-swap-state').innerText(), /비활성\s*없음/);
   assert.match(await page.getByTestId('sys-last-boot').innerText(), /^\d{4}-\d\d-\d\d \d\d:\d\d$/);
   await shot(page, 'system-1400');
@@ -86,7 +109,11 @@ test('host name, time zone, NTP, DNS and the hosts file change and read back', n
   assert.equal(onTesthost('hostname').trim(), 'kvt-renamed');
   // The 127.0.1.1 line follows, so sudo keeps resolving the host.
   assert.match(onTesthost('grep ^127.0.1.1 /etc/hosts'), /^127\.0\.1\.1\s+kvt-renamed\s*$/);
-  await waitUntil(() => page.getByTestId('sys-hostname').innerText(), (text) => text === 'kvt-renamed', 'the new name read back');
+  await waitUntil(
+    () => page.getByTestId('sys-hostname').innerText(),
+    (text) => text === 'kvt-renamed',
+    'the new name read back',
+  );
   assert.doesNotMatch(onTesthost(`tail -n 3 ${'/var/log/kovrane/commands.log'}`), /unable to resolve/);
 
   // The legacy label sends the canonical zone.
@@ -94,14 +121,22 @@ test('host name, time zone, NTP, DNS and the hosts file change and read back', n
   await page.getByTestId('sys-timezone-apply').click();
   await expectMessage(page, '시간대가 변경되었습니다.');
   assert.equal(onTesthost('timedatectl show -p Timezone --value').trim(), 'America/Los_Angeles');
-  await waitUntil(() => page.getByTestId('sys-time').innerText(), (text) => text.includes('현재: America/Los_Angeles'), 'the zone read back');
+  await waitUntil(
+    () => page.getByTestId('sys-time').innerText(),
+    (text) => text.includes('현재: America/Los_Angeles'),
+    'the zone read back',
+  );
   assert.equal(await page.getByTestId('sys-timezone-apply').count(), 0);
 
   const ntpOn = (await page.getByTestId('sys-ntp').getAttribute('aria-checked')) === 'true';
   await page.getByTestId('sys-ntp').click();
   await expectMessage(page, ntpOn ? 'NTP 동기화가 비활성화되었습니다.' : 'NTP 동기화가 활성화되었습니다.');
   assert.equal(onTesthost('timedatectl show -p NTP --value').trim(), ntpOn ? 'no' : 'yes');
-  await waitUntil(() => page.getByTestId('sys-ntp').getAttribute('aria-checked'), (checked) => checked === String(!ntpOn), 'the switch read back');
+  await waitUntil(
+    () => page.getByTestId('sys-ntp').getAttribute('aria-checked'),
+    (checked) => checked === String(!ntpOn),
+    'the switch read back',
+  );
 
   onTesthost("printf 'search kovrane.test\\nnameserver 10.0.0.53\\noptions ndots:2\\n' > /etc/resolv.conf");
   await page.getByTestId('sys-dns').fill('1.1.1.1, 300.1.1.1, 010.0.0.1');
@@ -145,24 +180,38 @@ test('a swap file the file system cannot hold fails and leaves nothing behind', 
 });
 
 test('a full upgrade with a locally edited conffile completes unattended and leaves dpkg clean', needsTesthost(300_000), async () => {
-  onTesthost('apt-get update -q >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --allow-downgrades kvt-hello=1.0 >/dev/null 2>&1');
+  onTesthost(
+    'apt-get update -q >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --allow-downgrades kvt-hello=1.0 >/dev/null 2>&1',
+  );
   onTesthost("echo 'greeting = edited here' > /etc/kvt-hello.conf");
   const page = await newPage();
   await openSystem(page);
-  await waitUntil(() => page.getByTestId('sys-upgradable').innerText(), (text) => text === '1개 패키지', 'one upgradable package');
+  await waitUntil(
+    () => page.getByTestId('sys-upgradable').innerText(),
+    (text) => text === '1개 패키지',
+    'one upgradable package',
+  );
 
   await page.getByTestId('sys-update-check').click();
   await expectMessage(page, '업데이트 목록을 갱신했습니다.');
 
   await page.getByTestId('sys-upgrade').click();
-  await waitUntil(() => page.getByTestId('sys-upgrade').innerText(), (text) => text === '진행 중...', 'the running upgrade');
+  await waitUntil(
+    () => page.getByTestId('sys-upgrade').innerText(),
+    (text) => text === '진행 중...',
+    'the running upgrade',
+  );
   await expectMessage(page, '시스템 업그레이드가 완료되었습니다.');
   assert.equal(await page.getByTestId('sys-job').getAttribute('data-status'), '0');
   assert.match(await page.getByTestId('sys-job').innerText(), /dpkg --audit: 이상 없음/);
   assert.match(onTesthost("dpkg-query -W -f='${Version}' kvt-hello"), /^2\.0$/);
   assert.equal(onTesthost('cat /etc/kvt-hello.conf'), 'greeting = edited here\n');
   assert.equal(onTesthost('dpkg --audit'), '');
-  await waitUntil(() => page.getByTestId('sys-upgradable').innerText(), (text) => text === '최신 상태', 'nothing left to upgrade');
+  await waitUntil(
+    () => page.getByTestId('sys-upgradable').innerText(),
+    (text) => text === '최신 상태',
+    'nothing left to upgrade',
+  );
 
   // unattended-upgrades is not in the local repository: the failure says so.
   await page.getByTestId('sys-auto').click();
@@ -195,6 +244,11 @@ test('a reboot is scheduled, reported, and the host comes back', needsTesthost(2
       return [];
     }
   };
-  await waitUntil(back, ([id, state]) => id && id !== bootId && (state === 'running' || state === 'degraded'), 'the host back from its reboot', 1800);
+  await waitUntil(
+    back,
+    ([id, state]) => id && id !== bootId && (state === 'running' || state === 'degraded'),
+    'the host back from its reboot',
+    1800,
+  );
   await page.close();
 });

@@ -1,7 +1,17 @@
 // The page header's "새로고침" button; its icon turns while the refresh runs.
 import { RefreshCw } from 'lucide-react';
 
-export function RefreshButton({ onClick, busy, testId, title = '새로고침' }: { onClick: () => void; busy: boolean; testId: string; title?: string }) {
+export function RefreshButton({
+  onClick,
+  busy,
+  testId,
+  title = '새로고침',
+}: {
+  onClick: () => void;
+  busy: boolean;
+  testId: string;
+  title?: string;
+}) {
   return (
     <button
       type="button"

@@ -52,25 +52,45 @@ export function PackageCard(props: PackageCardProps) {
     );
   } else if (installed || state === 'broken') {
     button = (
-      <button type="button" className="btn btn-sm btn-danger" disabled={busy || previewing} onClick={props.onRemove} data-testid="pkg-action">
+      <button
+        type="button"
+        className="btn btn-sm btn-danger"
+        disabled={busy || previewing}
+        onClick={props.onRemove}
+        data-testid="pkg-action"
+      >
         {previewing ? <LoaderCircle size={13} className="spin" /> : null}
         제거
       </button>
     );
   } else {
     button = (
-      <button type="button" className="btn btn-sm btn-primary" disabled={busy || state === undefined} onClick={props.onInstall} data-testid="pkg-action">
+      <button
+        type="button"
+        className="btn btn-sm btn-primary"
+        disabled={busy || state === undefined}
+        onClick={props.onInstall}
+        data-testid="pkg-action"
+      >
         설치
       </button>
     );
   }
 
   return (
-    <div className={`card pkg-card${mine ? ' pkg-busy' : ''}`} data-testid="pkg-card" data-check-name={entry.checkName} data-state={state ?? ''}>
+    <div
+      className={`card pkg-card${mine ? ' pkg-busy' : ''}`}
+      data-testid="pkg-card"
+      data-check-name={entry.checkName}
+      data-state={state ?? ''}
+    >
       <div className="pkg-head">
         <strong className="pkg-label">{entry.label}</strong>
         {badge && (
-          <span className={`badge ${badge[0]}`} title={state === 'broken' ? 'dpkg 작업이 중간에 끊긴 상태입니다 (dpkg --configure -a)' : undefined}>
+          <span
+            className={`badge ${badge[0]}`}
+            title={state === 'broken' ? 'dpkg 작업이 중간에 끊긴 상태입니다 (dpkg --configure -a)' : undefined}
+          >
             {badge[1]}
           </span>
         )}
@@ -83,7 +103,12 @@ export function PackageCard(props: PackageCardProps) {
         </div>
       )}
       {mine && progress?.checkName === entry.checkName && (
-        <JobProgress title={running.action === 'install' ? '설치' : '제거'} status={progress.status} tail={progress.tail.slice(-30)} testId="pkg-progress" />
+        <JobProgress
+          title={running.action === 'install' ? '설치' : '제거'}
+          status={progress.status}
+          tail={progress.tail.slice(-30)}
+          testId="pkg-progress"
+        />
       )}
       {asking ? (
         <div className="pkg-confirm" data-testid="pkg-confirm">

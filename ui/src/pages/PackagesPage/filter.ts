@@ -9,7 +9,8 @@ export function matches(entry: CatalogueEntry, filter: CategoryFilter, search: s
 
 export function groupShown(entries: readonly CatalogueEntry[], filter: CategoryFilter, search: string): [Category, CatalogueEntry[]][] {
   const shown = entries.filter((entry) => matches(entry, filter, search));
-  return CATEGORIES.map((category): [Category, CatalogueEntry[]] => [category, shown.filter((entry) => entry.category === category)]).filter(
-    ([, group]) => group.length > 0,
-  );
+  return CATEGORIES.map((category): [Category, CatalogueEntry[]] => [
+    category,
+    shown.filter((entry) => entry.category === category),
+  ]).filter(([, group]) => group.length > 0);
 }

@@ -38,7 +38,15 @@ export default function PackagesPage() {
         <RefreshButton onClick={packages.refresh} busy={packages.scanning} testId="packages-refresh" title="설치 상태 새로고침" />
       </header>
 
-      <FilterBar<CategoryFilter> search={search} onSearch={setSearch} placeholder="패키지 검색..." filters={FILTER_OPTIONS} filter={filter} onFilter={setFilter} testPrefix="packages" />
+      <FilterBar<CategoryFilter>
+        search={search}
+        onSearch={setSearch}
+        placeholder="패키지 검색..."
+        filters={FILTER_OPTIONS}
+        filter={filter}
+        onFilter={setFilter}
+        testPrefix="packages"
+      />
 
       {packages.scanning && (
         <div className="pkg-scanning" data-testid="packages-scanning">

@@ -4,7 +4,17 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, test } from 'vitest';
 import { CATALOGUE } from './catalogue';
-import { entryState, installedCount, parseRemovalPreview, parseScan, parseStatusLine, simulatedRemovals, aptErrors, checkAnswer, type EntryState } from './parse';
+import {
+  entryState,
+  installedCount,
+  parseRemovalPreview,
+  parseScan,
+  parseStatusLine,
+  simulatedRemovals,
+  aptErrors,
+  checkAnswer,
+  type EntryState,
+} from './parse';
 
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}.txt`, import.meta.url), 'utf8');
 const entry = (checkName: string) => CATALOGUE.find((candidate) => candidate.checkName === checkName)!;
@@ -16,7 +26,9 @@ describe('the catalogue', () => {
     expect(entry('yarnpkg').label).toBe('Yarn');
     expect(entry('python3-pip').name).toBe('python3-pip');
     expect(CATALOGUE.filter((e) => e.checkName === 'python3-pip').map((e) => e.label)).toEqual(['pip3', 'pip']);
-    expect(entry('php8.3-fpm').name).toBe('php8.3-fpm php8.3-mysql php8.3-curl php8.3-mbstring php8.3-xml php8.3-gd php8.3-zip php8.3-intl');
+    expect(entry('php8.3-fpm').name).toBe(
+      'php8.3-fpm php8.3-mysql php8.3-curl php8.3-mbstring php8.3-xml php8.3-gd php8.3-zip php8.3-intl',
+    );
   });
 });
 

@@ -45,7 +45,14 @@ export function HostCard({ system, overview }: { system: System; overview: Overv
               onKeyDown={(event) => event.key === 'Enter' && save()}
               data-testid="sys-hostname-input"
             />
-            <button type="button" className="btn btn-icon btn-sm btn-primary" aria-label="저장" onClick={save} disabled={system.running('hostname')} data-testid="sys-hostname-save">
+            <button
+              type="button"
+              className="btn btn-icon btn-sm btn-primary"
+              aria-label="저장"
+              onClick={save}
+              disabled={system.running('hostname')}
+              data-testid="sys-hostname-save"
+            >
               <Check size={14} />
             </button>
             <button type="button" className="btn btn-icon btn-sm btn-ghost" aria-label="취소" onClick={() => setEditing(false)}>
@@ -102,7 +109,12 @@ export function TimeCard({ system, overview }: { system: System; overview: Overv
       </Row>
       <Row label="시간대" hint={`현재: ${overview.timezone}`}>
         <span className="sys-inline">
-          <select className="select" value={zone} onChange={(event) => setChosen({ zone: event.target.value, base: current })} data-testid="sys-timezone">
+          <select
+            className="select"
+            value={zone}
+            onChange={(event) => setChosen({ zone: event.target.value, base: current })}
+            data-testid="sys-timezone"
+          >
             {!isOfferedZone(current) && <option value={current}>{overview.timezone}</option>}
             {ZONES.map((choice) => (
               <option key={choice.label} value={choice.zone}>
@@ -111,7 +123,13 @@ export function TimeCard({ system, overview }: { system: System; overview: Overv
             ))}
           </select>
           {zone !== current && (
-            <button type="button" className="btn btn-sm btn-primary" disabled={system.running('timezone')} onClick={() => system.setTimezone(zone)} data-testid="sys-timezone-apply">
+            <button
+              type="button"
+              className="btn btn-sm btn-primary"
+              disabled={system.running('timezone')}
+              onClick={() => system.setTimezone(zone)}
+              data-testid="sys-timezone-apply"
+            >
               적용
             </button>
           )}
@@ -154,7 +172,13 @@ export function NetworkCard({ system, overview }: { system: System; overview: Ov
       </Row>
       <Row label="DNS 서버" hint="쉼표로 구분">
         <span className="sys-inline">
-          <input className="input mono" placeholder="8.8.8.8, 1.1.1.1" value={dnsText} onChange={(event) => setDns(event.target.value)} data-testid="sys-dns" />
+          <input
+            className="input mono"
+            placeholder="8.8.8.8, 1.1.1.1"
+            value={dnsText}
+            onChange={(event) => setDns(event.target.value)}
+            data-testid="sys-dns"
+          />
           <button
             type="button"
             className="btn btn-sm btn-primary"
@@ -189,9 +213,21 @@ export function NetworkCard({ system, overview }: { system: System; overview: Ov
         </div>
         {editing ? (
           <>
-            <textarea className="input mono sys-hosts-editor" value={hostsText} onChange={(event) => setHostsText(event.target.value)} spellCheck={false} data-testid="sys-hosts-text" />
+            <textarea
+              className="input mono sys-hosts-editor"
+              value={hostsText}
+              onChange={(event) => setHostsText(event.target.value)}
+              spellCheck={false}
+              data-testid="sys-hosts-text"
+            />
             <div className="sys-hosts-save">
-              <button type="button" className="btn btn-sm btn-primary" disabled={system.running('hosts')} onClick={() => system.saveHosts(hostsText, () => setEditing(false))} data-testid="sys-hosts-save">
+              <button
+                type="button"
+                className="btn btn-sm btn-primary"
+                disabled={system.running('hosts')}
+                onClick={() => system.saveHosts(hostsText, () => setEditing(false))}
+                data-testid="sys-hosts-save"
+              >
                 저장
               </button>
             </div>
@@ -243,9 +279,23 @@ export function SwapCard({ system, overview }: { system: System; overview: Overv
       </Row>
       <Row label="스왑 생성/재설정" hint="기존 스왑을 교체합니다">
         <span className="sys-inline">
-          <input className="input sys-number" type="number" min={1} max={64} value={size} onChange={(event) => setSize(event.target.value)} data-testid="sys-swap-size" />
+          <input
+            className="input sys-number"
+            type="number"
+            min={1}
+            max={64}
+            value={size}
+            onChange={(event) => setSize(event.target.value)}
+            data-testid="sys-swap-size"
+          />
           <span>GB</span>
-          <button type="button" className="btn btn-sm btn-primary" disabled={system.running('swap')} onClick={() => system.createSwap(size)} data-testid="sys-swap-create">
+          <button
+            type="button"
+            className="btn btn-sm btn-primary"
+            disabled={system.running('swap')}
+            onClick={() => system.createSwap(size)}
+            data-testid="sys-swap-create"
+          >
             생성
           </button>
         </span>
@@ -290,7 +340,13 @@ export function PowerCard({ system, overview }: { system: System; overview: Over
             testId="sys-reboot-confirm"
           />
         ) : (
-          <button type="button" className="btn btn-sm sys-outline-danger" disabled={system.running('power')} onClick={() => setAsking('reboot')} data-testid="sys-reboot">
+          <button
+            type="button"
+            className="btn btn-sm sys-outline-danger"
+            disabled={system.running('power')}
+            onClick={() => setAsking('reboot')}
+            data-testid="sys-reboot"
+          >
             <RotateCcw size={13} /> 재부팅
           </button>
         )}
@@ -305,7 +361,13 @@ export function PowerCard({ system, overview }: { system: System; overview: Over
             testId="sys-shutdown-confirm"
           />
         ) : (
-          <button type="button" className="btn btn-sm btn-danger" disabled={system.running('power')} onClick={() => setAsking('shutdown')} data-testid="sys-shutdown">
+          <button
+            type="button"
+            className="btn btn-sm btn-danger"
+            disabled={system.running('power')}
+            onClick={() => setAsking('shutdown')}
+            data-testid="sys-shutdown"
+          >
             <Power size={13} /> 시스템 종료
           </button>
         )}
@@ -345,11 +407,27 @@ export function UpdatesCard({ system, overview }: { system: System; overview: Ov
       </Row>
       <Row label="자동 업데이트" hint="unattended-upgrades">
         <span className="sys-inline">
-          <span className={`badge ${overview.autoUpdateEnabled ? 'badge-green' : ''}`}>{overview.autoUpdateEnabled ? '활성' : '비활성'}</span>
-          <Switch on={overview.autoUpdateEnabled} label="자동 업데이트" disabled={anyJob || system.running('auto')} onChange={system.setAutoUpdate} testId="sys-auto" />
+          <span className={`badge ${overview.autoUpdateEnabled ? 'badge-green' : ''}`}>
+            {overview.autoUpdateEnabled ? '활성' : '비활성'}
+          </span>
+          <Switch
+            on={overview.autoUpdateEnabled}
+            label="자동 업데이트"
+            disabled={anyJob || system.running('auto')}
+            onChange={system.setAutoUpdate}
+            testId="sys-auto"
+          />
         </span>
       </Row>
-      {system.job && <JobProgress title={JOB_TITLES[system.job.task]} status={system.job.status} tail={system.job.tail.slice(-60)} error={system.job.error} testId="sys-job" />}
+      {system.job && (
+        <JobProgress
+          title={JOB_TITLES[system.job.task]}
+          status={system.job.status}
+          tail={system.job.tail.slice(-60)}
+          error={system.job.error}
+          testId="sys-job"
+        />
+      )}
     </Card>
   );
 }

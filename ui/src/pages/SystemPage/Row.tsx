@@ -13,7 +13,19 @@ export function Row({ label, hint, children, testId }: { label: string; hint?: R
   );
 }
 
-export function Switch({ on, onChange, disabled, testId, label }: { on: boolean; onChange(next: boolean): void; disabled?: boolean; testId: string; label: string }) {
+export function Switch({
+  on,
+  onChange,
+  disabled,
+  testId,
+  label,
+}: {
+  on: boolean;
+  onChange(next: boolean): void;
+  disabled?: boolean;
+  testId: string;
+  label: string;
+}) {
   return (
     <button
       type="button"

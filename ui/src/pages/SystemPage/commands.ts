@@ -18,7 +18,7 @@ const OVERVIEW_PROBES: [string, string][] = [
   // timedated's answer first: /etc/timezone is not always rewritten on a change.
   [
     'TZ',
-    "tz=$(timedatectl show --property=Timezone --value 2>/dev/null); [ -n \"$tz\" ] || tz=$(readlink /etc/localtime 2>/dev/null | sed 's|^.*zoneinfo/||'); [ -n \"$tz\" ] || tz=$(cat /etc/timezone 2>/dev/null); echo \"${tz:-Unknown}\"",
+    'tz=$(timedatectl show --property=Timezone --value 2>/dev/null); [ -n "$tz" ] || tz=$(readlink /etc/localtime 2>/dev/null | sed \'s|^.*zoneinfo/||\'); [ -n "$tz" ] || tz=$(cat /etc/timezone 2>/dev/null); echo "${tz:-Unknown}"',
   ],
   ['TIME', "date '+%Y-%m-%d %H:%M:%S'"],
   ['NTP', "timedatectl show --property=NTP --value 2>/dev/null || echo 'no'"],
@@ -123,7 +123,7 @@ const DISK_MARGIN_KB = 1048576;
 function memoryCheck(usedExpr: string): string {
   return [
     `used=${usedExpr}`,
-    'avail=$(awk \'/^MemAvailable:/ {print $2}\' /proc/meminfo)',
+    "avail=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)",
     `if [ "\${used:-0}" -gt 0 ] && [ $((used + ${MEMORY_MARGIN_KB})) -gt "$avail" ]; then echo "메모리가 부족해 스왑을 끌 수 없습니다: 스왑 사용 $((used / 1024))MB, 사용 가능 메모리 $((avail / 1024))MB"; exit 1; fi`,
   ].join('\n');
 }
@@ -137,7 +137,7 @@ export function swapCreateCommand(gigabytes: number): string {
   if (!Number.isInteger(gigabytes) || gigabytes < 1 || gigabytes > 64) throw new Error('1~64GB 사이 값을 입력하세요.');
   return [
     '(',
-    memoryCheck("$(swapon --show=NAME,USED --bytes --noheadings 2>/dev/null | awk '$1 == \"/swapfile\" {print int($2 / 1024)}')"),
+    memoryCheck('$(swapon --show=NAME,USED --bytes --noheadings 2>/dev/null | awk \'$1 == "/swapfile" {print int($2 / 1024)}\')'),
     `need=$((${gigabytes} * 1048576 + ${DISK_MARGIN_KB}))`,
     "free=$(df -Pk / | awk 'NR == 2 {print $4}')",
     'if [ "$free" -lt "$need" ]; then echo "디스크 공간이 부족합니다: 필요 $((need / 1024))MB, 남은 공간 $((free / 1024))MB"; exit 1; fi',
@@ -167,7 +167,12 @@ export function swapSwitchCommand(on: boolean): string {
       ') 2>&1',
     ].join('\n');
   }
-  return ['(', memoryCheck("$(awk '/^SwapTotal:/ {t = $2} /^SwapFree:/ {f = $2} END {print t - f}' /proc/meminfo)"), 'swapoff -a', ') 2>&1'].join('\n');
+  return [
+    '(',
+    memoryCheck("$(awk '/^SwapTotal:/ {t = $2} /^SwapFree:/ {f = $2} END {print t - f}' /proc/meminfo)"),
+    'swapoff -a',
+    ') 2>&1',
+  ].join('\n');
 }
 
 /**

@@ -79,11 +79,18 @@ export function jobMessage(task: UpdateTask, result: JobResult): { ok: boolean; 
   const texts = JOB_TEXTS[task];
   if (result.status === 0) return { ok: true, text: texts.success };
   if (result.status === null) return { ok: false, text: `${texts.failure}: ${result.error ?? '작업이 끝나지 않았습니다'}` };
-  const said = [...result.tail].reverse().find((line) => line.trim() !== '')?.trim();
+  const said = [...result.tail]
+    .reverse()
+    .find((line) => line.trim() !== '')
+    ?.trim();
   return { ok: false, text: `${texts.failure}: 종료 코드 ${result.status}${said ? ` — ${said}` : ''}` };
 }
 
-async function loadSystem(serverId: string, update: (change: (previous: SystemData) => SystemData) => void, service: string | null): Promise<void> {
+async function loadSystem(
+  serverId: string,
+  update: (change: (previous: SystemData) => SystemData) => void,
+  service: string | null,
+): Promise<void> {
   const overview = parseOverview(await run(serverId, OVERVIEW_COMMAND));
   if (!overview) throw new Error('시스템 정보를 읽지 못했습니다');
   update((previous) => ({ ...previous, overview }));
@@ -128,7 +135,13 @@ export function useSystem(serverId: string | null, connected: boolean) {
 
   /** A marked root command; the header says how it ended, success reloads. */
   const change = useCallback(
-    (key: string, command: string, success: string | ((output: string) => string), failure: string, options: { reload?: boolean; after?: () => void } = {}) =>
+    (
+      key: string,
+      command: string,
+      success: string | ((output: string) => string),
+      failure: string,
+      options: { reload?: boolean; after?: () => void } = {},
+    ) =>
       start(key, key, async ({ serverId: id, current }) => {
         const outcome = await runMarked(id, command, { root: true });
         if (!current()) return;
@@ -144,7 +157,11 @@ export function useSystem(serverId: string | null, connected: boolean) {
   );
 
   const follow = useCallback(
-    (task: UpdateTask, begin: (id: string, live: () => boolean, onProgress: (state: JobState) => void) => Promise<JobResult>, startText?: string) =>
+    (
+      task: UpdateTask,
+      begin: (id: string, live: () => boolean, onProgress: (state: JobState) => void) => Promise<JobResult>,
+      startText?: string,
+    ) =>
       start(task, task, async ({ serverId: id, connected: live, current }) => {
         if (startText) say(startText);
         setJob({ task, status: null, tail: [] });
@@ -212,7 +229,10 @@ export function useSystem(serverId: string | null, connected: boolean) {
       change(
         'dns',
         dnsCommand(servers),
-        (output) => (output.includes(MANAGED_WARNING) ? 'DNS 설정이 적용되었습니다. (관리되는 파일 — 재부팅 시 되돌아갈 수 있음)' : 'DNS 설정이 적용되었습니다.'),
+        (output) =>
+          output.includes(MANAGED_WARNING)
+            ? 'DNS 설정이 적용되었습니다. (관리되는 파일 — 재부팅 시 되돌아갈 수 있음)'
+            : 'DNS 설정이 적용되었습니다.',
         'DNS 변경 실패',
       );
     },
@@ -224,7 +244,11 @@ export function useSystem(serverId: string | null, connected: boolean) {
       }
       const content = text.endsWith('\n') ? text : `${text}\n`;
       start('hosts', 'hosts', async ({ serverId: id, current }) => {
-        if (!hasLocalhostLine(content) && !(await confirm('localhost 줄이 없습니다. 로컬 서비스와 sudo가 이름을 찾지 못할 수 있습니다. 그래도 저장할까요?'))) return;
+        if (
+          !hasLocalhostLine(content) &&
+          !(await confirm('localhost 줄이 없습니다. 로컬 서비스와 sudo가 이름을 찾지 못할 수 있습니다. 그래도 저장할까요?'))
+        )
+          return;
         const outcome = await writeRootFile(id, '/etc/hosts', content, { backupDir: BACKUP_DIR });
         if (!current()) return;
         if (!outcome.ok) {
