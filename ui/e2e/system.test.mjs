@@ -9,7 +9,18 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { connect, needsTesthost, onTesthost, openPage, shot, testhost, testhostServer, uiForTests, waitUntil } from './support.mjs';
+import {
+  answerDialogs,
+  connect,
+  needsTesthost,
+  onTesthost,
+  openPage,
+  shot,
+  testhost,
+  testhostServer,
+  uiForTests,
+  waitUntil,
+} from './support.mjs';
 
 const ui = uiForTests();
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -97,6 +108,7 @@ test('the six cards read the server', needsTesthost(), async () => {
 
 test('host name, time zone, NTP, DNS and the hosts file change and read back', needsTesthost(180_000), async () => {
   const page = await newPage();
+  const dialogs = answerDialogs(page, false);
   await openSystem(page);
 
   await page.getByTestId('sys-hostname-edit').click();
@@ -153,6 +165,17 @@ test('host name, time zone, NTP, DNS and the hosts file change and read back', n
   await page.getByTestId('sys-hosts-text').fill('   ');
   await page.getByTestId('sys-hosts-save').click();
   await expectMessage(page, 'hosts 저장 실패: 빈 내용은 저장하지 않습니다');
+  // Without a localhost line the page asks first; declining writes nothing.
+  const before = onTesthost('cat /etc/hosts');
+  await page.getByTestId('sys-hosts-text').fill('10.1.1.1\tonly-this\n');
+  await page.getByTestId('sys-hosts-save').click();
+  await waitUntil(
+    () => dialogs.length,
+    (n) => n === 1,
+    'the localhost question',
+  );
+  assert.match(dialogs[0].message, /localhost 줄이 없습니다/);
+  assert.equal(onTesthost('cat /etc/hosts'), before);
   await page.getByTestId('sys-hosts-text').fill(`${original.trimEnd()}\n10.9.9.9\tkvt-alias # it's "quoted" \\ here\n`);
   await page.getByTestId('sys-hosts-save').click();
   await expectMessage(page, '/etc/hosts가 저장되었습니다.');

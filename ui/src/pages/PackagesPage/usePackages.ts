@@ -8,6 +8,7 @@ import {
   errorText,
   findJobs,
   followJob,
+  isActiveAndConnected,
   run,
   runJob,
   useAction,
@@ -95,7 +96,10 @@ export function usePackages(serverId: string | null, connected: boolean) {
         try {
           present = checkAnswer(await run(id, checkCommand(entry)));
         } catch (error) {
-          if (current()) setOutcome(entry.checkName, bridgeFailure(errorText(error)));
+          if (current()) {
+            setProgress(null);
+            setOutcome(entry.checkName, bridgeFailure(errorText(error)));
+          }
           return;
         }
       }
@@ -105,6 +109,20 @@ export function usePackages(serverId: string | null, connected: boolean) {
       refresh();
     },
     [refresh, setOutcome],
+  );
+
+  /** Runs an install or removal job, its progress on the entry's card, then its outcome. */
+  const runEntryJob = useCallback(
+    (id: string, entry: CatalogueEntry, action: PackageAction, script: string, live: () => boolean, current: () => boolean) => {
+      if (current()) setProgress({ checkName: entry.checkName, status: null, tail: [] });
+      const job = runJob(id, script, {
+        root: true,
+        keepPolling: live,
+        onProgress: (state) => current() && setProgress({ checkName: entry.checkName, ...state }),
+      });
+      return finish(id, entry, action, job, current);
+    },
+    [finish],
   );
 
   const install = useCallback(
@@ -130,13 +148,7 @@ export function usePackages(serverId: string | null, connected: boolean) {
               return;
             }
           }
-          if (current()) setProgress({ checkName: entry.checkName, status: null, tail: [] });
-          const job = runJob(id, installScript(entry), {
-            root: true,
-            keepPolling: live,
-            onProgress: (state) => current() && setProgress({ checkName: entry.checkName, ...state }),
-          });
-          await finish(id, entry, 'install', job, current);
+          await runEntryJob(id, entry, 'install', installScript(entry), live, current);
         } catch (error) {
           if (current()) {
             setProgress(null);
@@ -145,7 +157,7 @@ export function usePackages(serverId: string | null, connected: boolean) {
         }
       });
     },
-    [start, finish, setOutcome],
+    [start, runEntryJob, setOutcome],
   );
 
   /** The first click on "제거": finds what the removal would take along, then asks. */
@@ -159,15 +171,18 @@ export function usePackages(serverId: string | null, connected: boolean) {
       }
       const id = serverId;
       setPreviewing(entry.checkName);
+      // The answer counts only while its server is still the one shown.
+      const show = (outcome: Outcome) => isActiveAndConnected(id) && setOutcome(entry.checkName, outcome);
       run(id, removalPreviewCommand(entry))
         .then((output) => {
+          if (!isActiveAndConnected(id)) return;
           const preview = parseRemovalPreview(output);
-          if (preview.error) setOutcome(entry.checkName, bridgeFailure(preview.error));
-          else if (preview.refused.length > 0) setOutcome(entry.checkName, refusedRemoval(preview.refused));
-          else if (preview.removals.length === 0) setOutcome(entry.checkName, { ok: false, text: '제거할 패키지가 없습니다' });
+          if (preview.error) show(bridgeFailure(preview.error));
+          else if (preview.refused.length > 0) show(refusedRemoval(preview.refused));
+          else if (preview.removals.length === 0) show({ ok: false, text: '제거할 패키지가 없습니다' });
           else setConfirmation({ checkName: entry.checkName, removals: preview.removals });
         })
-        .catch((error: unknown) => setOutcome(entry.checkName, bridgeFailure(errorText(error))))
+        .catch((error: unknown) => show(bridgeFailure(errorText(error))))
         .finally(() => setPreviewing(null));
     },
     [serverId, previewing, actions.busy, setOutcome],
@@ -179,15 +194,8 @@ export function usePackages(serverId: string | null, connected: boolean) {
     setConfirmation(null);
     if (!asked || !entry) return;
     start(ACTION_KEY, { checkName: entry.checkName, action: 'remove' }, async ({ serverId: id, connected: live, current }) => {
-      setProgress({ checkName: entry.checkName, status: null, tail: [] });
       try {
-        const removals = entry.installCmd ? [] : asked.removals;
-        const job = runJob(id, removeScript(entry, removals), {
-          root: true,
-          keepPolling: live,
-          onProgress: (state) => current() && setProgress({ checkName: entry.checkName, ...state }),
-        });
-        await finish(id, entry, 'remove', job, current);
+        await runEntryJob(id, entry, 'remove', removeScript(entry, entry.installCmd ? [] : asked.removals), live, current);
       } catch (error) {
         if (current()) {
           setProgress(null);
@@ -195,7 +203,7 @@ export function usePackages(serverId: string | null, connected: boolean) {
         }
       }
     });
-  }, [confirmation, start, finish, setOutcome]);
+  }, [confirmation, start, runEntryJob, setOutcome]);
 
   // A package job found on the server that this page is not following: follow it.
   const found = data.data.found;
