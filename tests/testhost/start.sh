@@ -3,10 +3,10 @@
 #
 # Boots test server N (1-200; auto: the lowest number no other host on this
 # machine uses, as other clones run their tests at the same time) from the
-# cached image (built first when missing)
-# and writes what the tests need to know into DIR/env (see README.md). The
-# host's writes land in DIR/upper; the image stays untouched. DIR is wiped
-# first (stopping a host previously started from it).
+# cached image (built first when missing) and writes what the tests need to
+# know into DIR/env (see README.md). The host's writes land in DIR/upper; the
+# image stays untouched. DIR is wiped first (stopping a host previously
+# started from it).
 set -euo pipefail
 
 SELF=$(readlink -f -- "${BASH_SOURCE[0]}")
@@ -18,11 +18,11 @@ args=()
 for a in "$@"; do
     case $a in
         --rsyslog) rsyslog=yes ;;
-        -*) kth_die "usage: ${0##*/} [--rsyslog] N DIR" ;;
+        -*) kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR" ;;
         *) args+=("$a") ;;
     esac
 done
-[[ ${#args[@]} -eq 2 ]] || kth_die "usage: ${0##*/} [--rsyslog] N DIR"
+[[ ${#args[@]} -eq 2 ]] || kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR"
 kth_need_root "$SELF" "$@"
 umask 022
 for tool in systemd-nspawn ip nsenter setpriv ssh-keygen flock; do
