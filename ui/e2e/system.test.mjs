@@ -262,7 +262,7 @@ test('a reboot is scheduled, reported, and the host comes back', needsTesthost(2
   // Back when it has booted again (a new boot id) and systemd says it is up.
   const back = () => {
     try {
-      return onTesthost('cat /proc/sys/kernel/random/boot_id; systemctl is-system-running').split('\n');
+      return onTesthost('cat /proc/sys/kernel/random/boot_id; systemctl is-system-running || true').split('\n');
     } catch {
       return [];
     }
