@@ -111,13 +111,21 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
  * its exit status and the log's tail. Never rejects.
  */
 export async function runJob(serverId: string, script: string, options: RunJobOptions = {}): Promise<JobResult> {
-  const keepPolling = options.keepPolling ?? (() => true);
   let job: JobHandle;
   try {
     job = await startJob(serverId, script, options.root ?? false);
   } catch (error) {
     return { status: null, tail: [], error: errorText(error) };
   }
+  return followJob(job, options);
+}
+
+/**
+ * Polls a started job (one this page started, or one found again after a
+ * reconnect) until it ends, then removes its directory. Never rejects.
+ */
+export async function followJob(job: JobHandle, options: Omit<RunJobOptions, 'root'> = {}): Promise<JobResult> {
+  const keepPolling = options.keepPolling ?? (() => true);
   let last: JobState = { status: null, tail: [] };
   for (;;) {
     if (!keepPolling()) return { ...last, dir: job.dir, error: '작업 상태 확인을 중단했습니다 (작업은 서버에서 계속됩니다)' };
@@ -136,4 +144,47 @@ export async function runJob(serverId: string, script: string, options: RunJobOp
   }
   await removeJob(job).catch(() => undefined);
   return { ...last, dir: job.dir };
+}
+
+// A job can be found again by its task: a comment line "# KOVRANE_TASK=<task>"
+// at the top of its script names what it does, so a page that lost sight of a
+// job (a reconnect, the page left and opened again) picks it up.
+const TASK_LINE = '# KOVRANE_TASK=';
+
+/** `script` with its task written into it; the task is the page's own text (letters, digits, ".", ":", "_", "-"). */
+export function taskScript(task: string, script: string): string {
+  if (!/^[A-Za-z0-9.:_-]+$/.test(task)) throw new Error(`잘못된 작업 이름: ${task}`);
+  return `${TASK_LINE}${task}\n${script}`;
+}
+
+/** Lists every job directory whose script names a task: "KOVRANE_FOUND_JOB=<dir> <status or running> <task>". */
+export const FIND_JOBS_COMMAND = [
+  'for d in /tmp/kovrane-job-*; do',
+  '  [ -f "$d/script" ] || continue',
+  `  t=$(sed -n '1s/^${TASK_LINE}//p' "$d/script")`,
+  '  [ -n "$t" ] || continue',
+  '  s=$(cat "$d/status" 2>/dev/null)',
+  '  echo "KOVRANE_FOUND_JOB=$d ${s:-running} $t"',
+  'done',
+].join('\n');
+
+export interface FoundJob {
+  dir: string;
+  /** The exit status of a job that ended, null while it runs. */
+  status: number | null;
+  task: string;
+}
+
+export function parseFoundJobs(output: string): FoundJob[] {
+  const found: FoundJob[] = [];
+  for (const line of lines(output)) {
+    const match = /^KOVRANE_FOUND_JOB=(\/tmp\/kovrane-job-[A-Za-z0-9]+) (running|\d+) ([A-Za-z0-9.:_-]+)$/.exec(line.trim());
+    if (match) found.push({ dir: match[1], status: match[2] === 'running' ? null : Number(match[2]), task: match[3] });
+  }
+  return found;
+}
+
+/** The jobs on the server whose task starts with `prefix` (run with the rights the jobs were started with). */
+export function findJobs(serverId: string, prefix: string, root: boolean): Promise<FoundJob[]> {
+  return run(serverId, FIND_JOBS_COMMAND, root).then((output) => parseFoundJobs(output).filter((job) => job.task.startsWith(prefix)));
 }

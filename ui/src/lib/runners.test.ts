@@ -130,6 +130,19 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
       await kit.run.run(id, `rm -rf ${result.dir}`, true);
     });
 
+    it('is found again by its task and followed to its end', async () => {
+      let polls = 0;
+      const script = kit.job.taskScript('tests:pickup', 'sleep 1\necho finished\nexit 4\n');
+      const left = await kit.job.runJob(id, script, { root: true, pollMs: 100, keepPolling: () => polls++ < 1 });
+      expect(left.status).toBeNull();
+      const found = await kit.job.findJobs(id, 'tests:', true);
+      expect(found).toContainEqual({ dir: left.dir, status: null, task: 'tests:pickup' });
+      const result = await kit.job.followJob({ serverId: id, dir: left.dir!, root: true }, { pollMs: 200 });
+      expect(result).toMatchObject({ status: 4, tail: ['finished'] });
+      expect(await kit.job.findJobs(id, 'tests:', true)).toEqual([]);
+      expect(() => kit.job.taskScript('bad task; rm', 'true')).toThrow();
+    });
+
     it('builds apt-get without questions and with the lock timeout', () => {
       expect(kit.job.aptGet('install -- nginx')).toBe(
         'DEBIAN_FRONTEND=noninteractive NEEDRESTART_MODE=a apt-get -y -q -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold -o DPkg::Lock::Timeout=300 install -- nginx </dev/null',

@@ -1,13 +1,23 @@
 // The page header's "새로고침" button; its icon turns while the refresh runs.
 import { RefreshCw } from 'lucide-react';
 
-export function RefreshButton({ onClick, busy, testId }: { onClick: () => void; busy: boolean; testId: string }) {
+export function RefreshButton({
+  onClick,
+  busy,
+  testId,
+  title = '새로고침',
+}: {
+  onClick: () => void;
+  busy: boolean;
+  testId: string;
+  title?: string;
+}) {
   return (
     <button
       type="button"
       className="btn btn-icon btn-ghost"
-      title="새로고침"
-      aria-label="새로고침"
+      title={title}
+      aria-label={title}
       onClick={onClick}
       disabled={busy}
       data-testid={testId}

@@ -1,0 +1,244 @@
+// The Packages page's state: the scan through the page data hook, one install
+// or removal at a time through the action hook (pinned to its server), each
+// run as a detached job whose progress shows on the entry's card. A job still
+// running on the server when the page opens (after a reconnect, or the page
+// left and opened again) is picked up and followed to its end.
+import { useCallback, useEffect, useState } from 'react';
+import {
+  errorText,
+  findJobs,
+  followJob,
+  isActiveAndConnected,
+  run,
+  runJob,
+  useAction,
+  usePageData,
+  type FoundJob,
+  type JobResult,
+  type JobState,
+} from '../../shell/pageContract';
+import { CATALOGUE, type CatalogueEntry } from './catalogue';
+import { checkCommand, installPreviewCommand, installScript, removalPreviewCommand, removeScript, scanCommand } from './commands';
+import { bridgeFailure, jobOutcome, refusedInstall, refusedRemoval, type Outcome, type PackageAction } from './outcome';
+import { aptErrors, checkAnswer, entryState, parseRemovalPreview, parseScan, simulatedRemovals, type EntryState } from './parse';
+
+interface ScanData {
+  /** State by check name; empty until a scan answered. */
+  states: ReadonlyMap<string, EntryState>;
+  scanned: boolean;
+  /** Package jobs found on the server. */
+  found: readonly FoundJob[];
+}
+
+const empty = (): ScanData => ({ states: new Map(), scanned: false, found: [] });
+
+export interface Running {
+  checkName: string;
+  action: PackageAction;
+}
+
+export interface Progress extends JobState {
+  checkName: string;
+}
+
+export interface Confirmation {
+  checkName: string;
+  removals: string[];
+}
+
+const ACTION_KEY = 'package';
+
+async function scan(serverId: string): Promise<ScanData> {
+  const result = parseScan(await run(serverId, scanCommand()));
+  if (!result) throw new Error('설치 상태를 확인하지 못했습니다');
+  const states = new Map<string, EntryState>();
+  for (const entry of CATALOGUE) states.set(entry.checkName, entryState(entry, result));
+  // Jobs are root's: a server without a root method has none to pick up.
+  const found = await findJobs(serverId, 'packages:', true).catch(() => []);
+  return { states, scanned: true, found };
+}
+
+function entryOf(checkName: string): CatalogueEntry | undefined {
+  return CATALOGUE.find((entry) => entry.checkName === checkName);
+}
+
+export function usePackages(serverId: string | null, connected: boolean) {
+  const data = usePageData<ScanData>(serverId, connected, ({ serverId: id }) => scan(id), { initial: empty });
+  const actions = useAction<Running>(serverId, connected);
+  const [outcomes, setOutcomes] = useState<ReadonlyMap<string, Outcome>>(new Map());
+  const [progress, setProgress] = useState<Progress | null>(null);
+  const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
+  const [previewing, setPreviewing] = useState<string | null>(null);
+
+  // Outcomes and questions belong to the server they were shown for.
+  const [scope, setScope] = useState(serverId);
+  if (scope !== serverId) {
+    setScope(serverId);
+    setOutcomes(new Map());
+    setProgress(null);
+    setConfirmation(null);
+    setPreviewing(null);
+  }
+
+  const { refresh } = data;
+  const { start } = actions;
+
+  const setOutcome = useCallback((checkName: string, outcome: Outcome) => {
+    setOutcomes((previous) => new Map(previous).set(checkName, outcome));
+  }, []);
+
+  /** Follows a job to its end, then checks the package and posts the outcome. */
+  const finish = useCallback(
+    async (id: string, entry: CatalogueEntry, action: PackageAction, job: Promise<JobResult>, current: () => boolean) => {
+      const result = await job;
+      let present: boolean | null = null;
+      if (result.status === 0) {
+        try {
+          present = checkAnswer(await run(id, checkCommand(entry)));
+        } catch (error) {
+          if (current()) {
+            setProgress(null);
+            setOutcome(entry.checkName, bridgeFailure(errorText(error)));
+          }
+          return;
+        }
+      }
+      if (!current()) return;
+      setProgress(null);
+      setOutcome(entry.checkName, jobOutcome(action, result, present));
+      refresh();
+    },
+    [refresh, setOutcome],
+  );
+
+  /** Runs an install or removal job, its progress on the entry's card, then its outcome. */
+  const runEntryJob = useCallback(
+    (id: string, entry: CatalogueEntry, action: PackageAction, script: string, live: () => boolean, current: () => boolean) => {
+      if (current()) setProgress({ checkName: entry.checkName, status: null, tail: [] });
+      const job = runJob(id, script, {
+        root: true,
+        keepPolling: live,
+        onProgress: (state) => current() && setProgress({ checkName: entry.checkName, ...state }),
+      });
+      return finish(id, entry, action, job, current);
+    },
+    [finish],
+  );
+
+  const install = useCallback(
+    (entry: CatalogueEntry) => {
+      start(ACTION_KEY, { checkName: entry.checkName, action: 'install' }, async ({ serverId: id, connected: live, current }) => {
+        setOutcomes((previous) => {
+          const next = new Map(previous);
+          next.delete(entry.checkName);
+          return next;
+        });
+        try {
+          if (!entry.installCmd) {
+            // Nothing is installed that would take another package along.
+            const preview = await run(id, installPreviewCommand(entry));
+            const removals = simulatedRemovals(preview);
+            if (removals.length > 0) {
+              if (current()) setOutcome(entry.checkName, refusedInstall(removals));
+              return;
+            }
+            const errors = aptErrors(preview);
+            if (errors.length > 0) {
+              if (current()) setOutcome(entry.checkName, bridgeFailure(errors.join(' ')));
+              return;
+            }
+          }
+          await runEntryJob(id, entry, 'install', installScript(entry), live, current);
+        } catch (error) {
+          if (current()) {
+            setProgress(null);
+            setOutcome(entry.checkName, bridgeFailure(errorText(error)));
+          }
+        }
+      });
+    },
+    [start, runEntryJob, setOutcome],
+  );
+
+  /** The first click on "제거": finds what the removal would take along, then asks. */
+  const askRemove = useCallback(
+    (entry: CatalogueEntry) => {
+      if (!serverId || previewing || actions.busy) return;
+      setConfirmation(null);
+      if (entry.installCmd) {
+        setConfirmation({ checkName: entry.checkName, removals: [`${entry.name} (npm)`] });
+        return;
+      }
+      const id = serverId;
+      setPreviewing(entry.checkName);
+      // The answer counts only while its server is still the one shown.
+      const show = (outcome: Outcome) => isActiveAndConnected(id) && setOutcome(entry.checkName, outcome);
+      run(id, removalPreviewCommand(entry))
+        .then((output) => {
+          if (!isActiveAndConnected(id)) return;
+          const preview = parseRemovalPreview(output);
+          if (preview.error) show(bridgeFailure(preview.error));
+          else if (preview.refused.length > 0) show(refusedRemoval(preview.refused));
+          else if (preview.removals.length === 0) show({ ok: false, text: '제거할 패키지가 없습니다' });
+          else setConfirmation({ checkName: entry.checkName, removals: preview.removals });
+        })
+        .catch((error: unknown) => show(bridgeFailure(errorText(error))))
+        .finally(() => setPreviewing(null));
+    },
+    [serverId, previewing, actions.busy, setOutcome],
+  );
+
+  const confirmRemove = useCallback(() => {
+    const asked = confirmation;
+    const entry = asked && entryOf(asked.checkName);
+    setConfirmation(null);
+    if (!asked || !entry) return;
+    start(ACTION_KEY, { checkName: entry.checkName, action: 'remove' }, async ({ serverId: id, connected: live, current }) => {
+      try {
+        await runEntryJob(id, entry, 'remove', removeScript(entry, entry.installCmd ? [] : asked.removals), live, current);
+      } catch (error) {
+        if (current()) {
+          setProgress(null);
+          setOutcome(entry.checkName, bridgeFailure(errorText(error)));
+        }
+      }
+    });
+  }, [confirmation, start, runEntryJob, setOutcome]);
+
+  // A package job found on the server that this page is not following: follow it.
+  const found = data.data.found;
+  useEffect(() => {
+    for (const job of found) {
+      const [, action, checkName] = job.task.split(':');
+      const entry = entryOf(checkName);
+      if (!entry || (action !== 'install' && action !== 'remove')) continue;
+      start(ACTION_KEY, { checkName, action }, async ({ serverId: id, connected: live, current }) => {
+        setProgress({ checkName, status: job.status, tail: [] });
+        const followed = followJob(
+          { serverId: id, dir: job.dir, root: true },
+          { keepPolling: live, onProgress: (state) => current() && setProgress({ checkName, ...state }) },
+        );
+        await finish(id, entry, action, followed, current);
+      });
+      return;
+    }
+  }, [found, start, finish]);
+
+  return {
+    states: data.data.states,
+    scanned: data.data.scanned,
+    scanning: data.loading,
+    scanError: data.error,
+    refresh,
+    running: actions.runningLabel(ACTION_KEY),
+    busy: actions.busy,
+    outcomes,
+    progress,
+    confirmation,
+    previewing,
+    install,
+    askRemove,
+    confirmRemove,
+    cancelRemove: () => setConfirmation(null),
+  };
+}
