@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { decodeBase64Utf8, describeSchedule, parseCronLine, parseCrontab, parseListing } from './parse';
 
@@ -61,4 +63,26 @@ describe('parseListing', () => {
     ['a crontab that is not UTF-8', 'USER:root\nCRONTAB:/w==\n', { kind: 'failed', error: '크론탭이 UTF-8 텍스트가 아닙니다' }],
   ])('tells %s', (_what, output, state) => expect(parseListing(output).state).toEqual(state));
   it('decodes nothing that is not Base64', () => expect(decodeBase64Utf8('%%%')).toBeNull());
+});
+
+// Captured on the test server: the listing of root (a comment, a variable, a
+// nickname, a line written with tabs, Korean), of www-data without a
+// crontab, and of the absent "ubuntu".
+describe('real listings', () => {
+  const fixture = (name: string) => parseListing(readFileSync(path.join(__dirname, 'fixtures', name), 'utf8'));
+  it('lists root\'s schedule lines as written', () => {
+    const listing = fixture('list-root.txt');
+    expect(listing.present).toEqual(['root', 'www-data']);
+    expect(listing.state).toEqual({
+      kind: 'entries',
+      entries: [
+        { schedule: '0 5 * * *', command: 'echo kvx-tabs', raw: '0\t5\t*  *\t*\techo kvx-tabs', line: 4 },
+        { schedule: '*/15 * * * *', command: 'echo "a  b" # 한국어', raw: '*/15 * * * * echo "a  b" # 한국어', line: 5 },
+      ],
+    });
+  });
+  it('tells no crontab from an absent user', () => {
+    expect(fixture('list-www-data-none.txt').state).toEqual({ kind: 'entries', entries: [] });
+    expect(fixture('list-ubuntu-absent.txt').state).toEqual({ kind: 'absent' });
+  });
 });
