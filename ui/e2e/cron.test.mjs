@@ -96,7 +96,7 @@ test('run now runs as the crontab\'s user; delete removes exactly a line written
 
   await chooseUser(page, 'www-data');
   const runEntry = page.getByTestId('cron-entry').filter({ hasText: 'kvc-run' });
-  assert.match(await runEntry.innerText(), /매주 일요일 2:00/);
+  assert.match(await runEntry.innerText(), /매주 일요일 2:30/);
   await runEntry.getByTestId('cron-run').click();
   assert.equal(await waitMessage(page, '실행'), '✓ 실행 완료: 33', 'www-data\'s entry ran as www-data, not as root');
 

@@ -26,7 +26,12 @@ export default function CronPage() {
     <div className="page cron-page" data-testid="cron-page">
       <header className="page-header">
         <h1 className="page-title">크론잡 관리</h1>
-        <select className="select cron-user" value={cron.user} onChange={(event) => cron.setUser(event.target.value as CronUser)} data-testid="cron-user">
+        <select
+          className="select cron-user"
+          value={cron.user}
+          onChange={(event) => cron.setUser(event.target.value as CronUser)}
+          data-testid="cron-user"
+        >
           {CRON_USERS.map((user) => (
             <option key={user} value={user}>
               {known && !cron.present.includes(user) ? `${user} (없음)` : user}
@@ -41,7 +46,11 @@ export default function CronPage() {
       </header>
 
       {cron.message && (
-        <div className={`notice ${cron.message.ok ? 'notice-success' : 'notice-error'} cron-message`} role="status" data-testid="cron-message">
+        <div
+          className={`notice ${cron.message.ok ? 'notice-success' : 'notice-error'} cron-message`}
+          role="status"
+          data-testid="cron-message"
+        >
           {cron.message.ok ? '✓ ' : '✕ '}
           {cron.message.text}
         </div>
@@ -61,10 +70,22 @@ export default function CronPage() {
         >
           <h2 className="card-title">크론잡 추가</h2>
           <div className="cron-tabs" role="group">
-            <button type="button" className="btn btn-sm" aria-pressed={request.mode === 'simple'} onClick={() => setRequest({ ...request, mode: 'simple' })} data-testid="cron-mode-simple">
+            <button
+              type="button"
+              className="btn btn-sm"
+              aria-pressed={request.mode === 'simple'}
+              onClick={() => setRequest({ ...request, mode: 'simple' })}
+              data-testid="cron-mode-simple"
+            >
               간편 모드
             </button>
-            <button type="button" className="btn btn-sm" aria-pressed={request.mode === 'advanced'} onClick={() => setRequest({ ...request, mode: 'advanced' })} data-testid="cron-mode-advanced">
+            <button
+              type="button"
+              className="btn btn-sm"
+              aria-pressed={request.mode === 'advanced'}
+              onClick={() => setRequest({ ...request, mode: 'advanced' })}
+              data-testid="cron-mode-advanced"
+            >
               고급 모드
             </button>
           </div>

@@ -35,7 +35,8 @@ describe('parseCronLine', () => {
 
 // `crontab -l` of a crontab with a header comment, a variable, a nickname,
 // tabs, and a line with a carriage return (kept: delete must match it exactly).
-const CRONTAB = '# m h  dom mon dow   command\nMAILTO=""\n@reboot /bin/true\n0 3 * * *\t/usr/local/bin/backup.sh --full\n*/5 * * * * echo \'x\' >> /tmp/kvt cron.log\r\n';
+const CRONTAB =
+  '# m h  dom mon dow   command\nMAILTO=""\n@reboot /bin/true\n0 3 * * *\t/usr/local/bin/backup.sh --full\n*/5 * * * * echo \'x\' >> /tmp/kvt cron.log\r\n';
 
 describe('parseCrontab', () => {
   it('lists only schedule lines with their line numbers', () => {
@@ -53,7 +54,10 @@ describe('parseListing', () => {
   it('reads the users present and the decoded crontab', () => {
     const listing = parseListing(`USER:root\nUSER:www-data\nCRONTAB:${encode('0 1 * * * echo 한국어\n')}\n`);
     expect(listing.present).toEqual(['root', 'www-data']);
-    expect(listing.state).toEqual({ kind: 'entries', entries: [{ schedule: '0 1 * * *', command: 'echo 한국어', raw: '0 1 * * * echo 한국어', line: 1 }] });
+    expect(listing.state).toEqual({
+      kind: 'entries',
+      entries: [{ schedule: '0 1 * * *', command: 'echo 한국어', raw: '0 1 * * * echo 한국어', line: 1 }],
+    });
   });
   it.each([
     ['no crontab', 'USER:root\nNOCRONTAB\n', { kind: 'entries', entries: [] }],
@@ -70,7 +74,7 @@ describe('parseListing', () => {
 // crontab, and of the absent "ubuntu".
 describe('real listings', () => {
   const fixture = (name: string) => parseListing(readFileSync(path.join(__dirname, 'fixtures', name), 'utf8'));
-  it('lists root\'s schedule lines as written', () => {
+  it("lists root's schedule lines as written", () => {
     const listing = fixture('list-root.txt');
     expect(listing.present).toEqual(['root', 'www-data']);
     expect(listing.state).toEqual({

@@ -15,10 +15,7 @@ export interface CronEntry {
   line: number;
 }
 
-export type CrontabState =
-  | { kind: 'entries'; entries: CronEntry[] }
-  | { kind: 'absent' }
-  | { kind: 'failed'; error: string };
+export type CrontabState = { kind: 'entries'; entries: CronEntry[] } | { kind: 'absent' } | { kind: 'failed'; error: string };
 
 export interface CronListing {
   /** The crontab users that exist on the server. */

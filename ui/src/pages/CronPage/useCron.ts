@@ -37,7 +37,8 @@ export function lineToAdd(request: AddRequest): { line: string } | { error: stri
   const schedule = request.mode === 'simple' ? presetExpression(request.preset) : request.expression.trim();
   const command = request.command.trim();
   if (/[\r\n\0]/.test(command)) return { error: '명령어에 줄바꿈이나 NUL 문자를 쓸 수 없습니다' };
-  const invalid = schedule.split(/\s+/).length === 5 ? checkCronSchedule(schedule) : '크론 일정 형식이 올바르지 않습니다 (분 시 일 월 요일)';
+  const invalid =
+    schedule.split(/\s+/).length === 5 ? checkCronSchedule(schedule) : '크론 일정 형식이 올바르지 않습니다 (분 시 일 월 요일)';
   if (invalid) return { error: invalid };
   return { line: `${schedule} ${command}` };
 }
@@ -136,7 +137,12 @@ export function useCron(serverId: string | null, connected: boolean) {
           const said = withoutMarkers(output).trim();
           const status = statusOf(output);
           if (status === 0) show(true, said ? `실행 완료: ${said.slice(0, 200)}` : '실행 완료', RUN_MESSAGE_MS);
-          else show(false, `실행 실패: ${said.slice(0, 200) || (status === null ? '끝나지 않았습니다' : `종료 코드 ${status}`)}`, RUN_MESSAGE_MS);
+          else
+            show(
+              false,
+              `실행 실패: ${said.slice(0, 200) || (status === null ? '끝나지 않았습니다' : `종료 코드 ${status}`)}`,
+              RUN_MESSAGE_MS,
+            );
         } catch (error) {
           if (current()) show(false, `실행 실패: ${errorText(error)}`, RUN_MESSAGE_MS);
         }

@@ -27,13 +27,19 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
   const root = account.username === 'root';
   const busy = busyText !== undefined;
   const sudoRunning = busy && busyText.startsWith('sudo');
-  const classes = ['usr-row', confirmingDelete ? 'usr-row-deleting' : '', account.locked && !busy ? 'usr-row-locked' : ''].filter(Boolean).join(' ');
+  const classes = ['usr-row', confirmingDelete ? 'usr-row-deleting' : '', account.locked && !busy ? 'usr-row-locked' : '']
+    .filter(Boolean)
+    .join(' ');
 
   return (
     <tr className={classes} data-testid="users-row" data-user={account.username}>
       <td>
         <div className="usr-name">
-          {busy ? <LoaderCircle size={14} className="spin usr-busy-icon" /> : <User size={14} className={loggedIn ? 'usr-online' : 'usr-offline'} />}
+          {busy ? (
+            <LoaderCircle size={14} className="spin usr-busy-icon" />
+          ) : (
+            <User size={14} className={loggedIn ? 'usr-online' : 'usr-offline'} />
+          )}
           <span className="usr-username">{account.username}</span>
           {loggedIn && !busy && <span className="dot usr-online-dot" title="접속중" />}
           {busy && <span className="usr-busy-text">{busyText}</span>}
@@ -72,7 +78,13 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
         ) : root || busy ? (
           <span className="mono">{shellName(account.shell)}</span>
         ) : (
-          <button type="button" className="usr-shell mono" title="클릭하여 쉘 변경" onClick={() => setEditingShell(true)} data-testid="users-shell">
+          <button
+            type="button"
+            className="usr-shell mono"
+            title="클릭하여 쉘 변경"
+            onClick={() => setEditingShell(true)}
+            data-testid="users-shell"
+          >
             {shellName(account.shell)}
           </button>
         )}
@@ -132,13 +144,27 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
               >
                 <Check size={13} />
               </button>
-              <button type="button" className="btn btn-sm btn-icon btn-ghost" title="취소" aria-label="취소" onClick={() => setConfirmingDelete(false)}>
+              <button
+                type="button"
+                className="btn btn-sm btn-icon btn-ghost"
+                title="취소"
+                aria-label="취소"
+                onClick={() => setConfirmingDelete(false)}
+              >
                 <X size={13} />
               </button>
             </div>
           ) : (
             <div className="usr-actions">
-              <button type="button" className="btn btn-sm btn-icon btn-ghost" title="비밀번호 변경" aria-label="비밀번호 변경" disabled={busy} onClick={() => on.onPassword(account)} data-testid="users-password">
+              <button
+                type="button"
+                className="btn btn-sm btn-icon btn-ghost"
+                title="비밀번호 변경"
+                aria-label="비밀번호 변경"
+                disabled={busy}
+                onClick={() => on.onPassword(account)}
+                data-testid="users-password"
+              >
                 <KeyRound size={13} />
               </button>
               <button
@@ -152,7 +178,15 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
               >
                 {account.locked ? <Unlock size={13} /> : <Lock size={13} />}
               </button>
-              <button type="button" className="btn btn-sm btn-icon btn-ghost" title="그룹 추가" aria-label="그룹 추가" disabled={busy} onClick={() => on.onGroup(account)} data-testid="users-group">
+              <button
+                type="button"
+                className="btn btn-sm btn-icon btn-ghost"
+                title="그룹 추가"
+                aria-label="그룹 추가"
+                disabled={busy}
+                onClick={() => on.onGroup(account)}
+                data-testid="users-group"
+              >
                 <UserPlus size={13} />
               </button>
               <button

@@ -60,10 +60,20 @@ export function CreateForm({ form, shells, busy, onChange, onCreate }: Props) {
           </select>
         </label>
         <label className="usr-create-sudo">
-          <input type="checkbox" checked={form.sudo} onChange={(event) => onChange({ ...form, sudo: event.target.checked })} data-testid="users-create-sudo" />
+          <input
+            type="checkbox"
+            checked={form.sudo}
+            onChange={(event) => onChange({ ...form, sudo: event.target.checked })}
+            data-testid="users-create-sudo"
+          />
           <span>sudo</span>
         </label>
-        <button type="submit" className="btn btn-primary" disabled={busy || !form.username.trim() || !form.password} data-testid="users-create-submit">
+        <button
+          type="submit"
+          className="btn btn-primary"
+          disabled={busy || !form.username.trim() || !form.password}
+          data-testid="users-create-submit"
+        >
           생성
         </button>
       </div>

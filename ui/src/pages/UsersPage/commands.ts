@@ -37,9 +37,12 @@ export const LOAD_COMMAND = [
  * The root part of a load: password states, and each account's expiry day
  * (only that field of the shadow file leaves the server: never a hash).
  */
-export const LOCK_STATE_COMMAND = ["passwd -S -a 2>/dev/null || echo ''", 'echo ::EXPIRE::', "awk -F: '{print $1\":\"$8}' /etc/shadow", 'echo ::END::'].join(
-  '\n',
-);
+export const LOCK_STATE_COMMAND = [
+  "passwd -S -a 2>/dev/null || echo ''",
+  'echo ::EXPIRE::',
+  'awk -F: \'{print $1":"$8}\' /etc/shadow',
+  'echo ::END::',
+].join('\n');
 
 /** Prints the count of /etc/passwd lines for the name (the existence check). */
 export function existsCommand(user: string): string {
@@ -119,9 +122,14 @@ export function sudoGrantCommand(user: string): string {
   return `${SUDO_GRANT(shellQuote(user))} 2>&1`;
 }
 
+/** Revoke, refused on the server too when the account is the last member of sudo and wheel (the page's list may be stale). */
 export function sudoRevokeCommand(user: string): string {
   const name = shellQuote(user);
-  return `{ deluser -- ${name} sudo || gpasswd -d ${name} wheel; } 2>&1`;
+  return [
+    `if [ "$(getent group sudo wheel | cut -d: -f4 | tr ',' '\\n' | grep -v '^$' | sort -u)" = ${name} ]; then`,
+    `  echo ${shellQuote(`sudo 그룹의 마지막 구성원입니다: ${user}`)}; false`,
+    `else { deluser -- ${name} sudo || gpasswd -d ${name} wheel; } 2>&1; fi`,
+  ].join('\n');
 }
 
 /** Lock also expires the account, so key logins stop too; unlock restores both. */

@@ -44,7 +44,14 @@ export default function UsersPage() {
         <span className="spacer" />
         <label className="usr-search">
           <Search size={14} />
-          <input className="input" type="search" placeholder="검색..." value={search} onChange={(event) => setSearch(event.target.value)} data-testid="users-search" />
+          <input
+            className="input"
+            type="search"
+            placeholder="검색..."
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            data-testid="users-search"
+          />
         </label>
         <button type="button" className="btn btn-primary" onClick={() => setFormOpen((open) => !open)} data-testid="users-add">
           <Plus size={14} /> 계정 추가

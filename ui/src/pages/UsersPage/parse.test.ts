@@ -16,13 +16,31 @@ describe('the load', () => {
   it('reads every section of a real load', () => {
     expect(plain.complete).toBe(true);
     expect(plain.whoami).toBe('kvt_key');
-    expect(plain.shells).toEqual(['/bin/sh', '/bin/bash', '/bin/rbash', '/bin/dash', '/usr/bin/sh', '/usr/bin/bash', '/usr/bin/rbash', '/usr/bin/dash', '/usr/sbin/nologin']);
+    expect(plain.shells).toEqual([
+      '/bin/sh',
+      '/bin/bash',
+      '/bin/rbash',
+      '/bin/dash',
+      '/usr/bin/sh',
+      '/usr/bin/bash',
+      '/usr/bin/rbash',
+      '/usr/bin/dash',
+      '/usr/sbin/nologin',
+    ]);
     expect(lock).not.toBeNull();
   });
 
   it('builds the rows with groups, sudo, lock state and last login', () => {
     const accounts = buildAccounts({ ...plain, passwdS: lock!.passwdS, expiries: lock!.expiries, today: TODAY });
-    expect(accounts.map((account) => account.username)).toEqual(['root', 'kvt_pass', 'kvt_sudo', 'kvt_nopw', 'kvt_key', 'kvt_su', 'kvx_locked']);
+    expect(accounts.map((account) => account.username)).toEqual([
+      'root',
+      'kvt_pass',
+      'kvt_sudo',
+      'kvt_nopw',
+      'kvt_key',
+      'kvt_su',
+      'kvx_locked',
+    ]);
     const byName = new Map(accounts.map((account) => [account.username, account]));
     expect(byName.get('root')).toMatchObject({ uid: 0, hasSudo: true, locked: false, home: '/root', shell: '/bin/bash' });
     expect(byName.get('kvt_nopw')).toMatchObject({ hasSudo: true, groups: 'sudo' });

@@ -19,7 +19,7 @@ describe('refusal', () => {
   const facts = { loginUser: 'deploy', whoami: 'deploy', sudoers: new Set(['deploy', 'alice']) };
   it.each([
     ['root', { username: 'root', uid: 0 }, facts],
-    ['the record\'s login user', { username: 'deploy', uid: 1000 }, facts],
+    ["the record's login user", { username: 'deploy', uid: 1000 }, facts],
     ['the login user as the server names it', { username: 'admin', uid: 1002 }, { ...facts, loginUser: 'Admin', whoami: 'admin' }],
     ['the last sudoer', { username: 'alice', uid: 1001 }, { ...facts, sudoers: new Set(['alice']) }],
     ['a system account', { username: 'www-data', uid: 33 }, facts],

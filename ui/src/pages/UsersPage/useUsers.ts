@@ -101,11 +101,15 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
   // Row changes after a change, until the next load replaces the list.
   const [edits, setEdits] = useState({ base: list.data, map: new Map<string, Edit>() });
   if (edits.base !== list.data) setEdits({ base: list.data, map: new Map() });
-  const accounts = list.data.accounts.flatMap((account) => {
-    const edit = edits.map.get(account.username);
-    if (edit === 'removed') return [];
-    return [edit ? { ...account, ...edit } : account];
-  });
+  const accounts = useMemo(
+    () =>
+      list.data.accounts.flatMap((account) => {
+        const edit = edits.map.get(account.username);
+        if (edit === 'removed') return [];
+        return [edit ? { ...account, ...edit } : account];
+      }),
+    [list.data.accounts, edits.map],
+  );
 
   const actions = useAction<string>(serverId, connected);
   const notices: Notices = useNotices();
@@ -145,7 +149,17 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
     [start, push, refresh, base],
   );
 
-  const facts = useMemo(() => ({ loginUser, whoami: base.whoami, sudoers: base.sudoers }), [loginUser, base.whoami, base.sudoers]);
+  // Sudo members as the rows show them now (a grant or revoke since the load counts), plus unlisted members.
+  const sudoers = useMemo(() => {
+    const members = new Set(base.sudoers);
+    for (const account of accounts) {
+      if (account.username === 'root') continue;
+      if (account.hasSudo) members.add(account.username);
+      else members.delete(account.username);
+    }
+    return members;
+  }, [accounts, base.sudoers]);
+  const facts = useMemo(() => ({ loginUser, whoami: base.whoami, sudoers }), [loginUser, base.whoami, sudoers]);
 
   const create = useCallback(
     (form: CreateForm, onDone: () => void) => {
@@ -157,7 +171,10 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       const passwordError = checkPasswordCharacters(form.password);
       if (passwordError) return push('error', `${user} 생성 실패: ${passwordError}`);
       change(user, '계정 생성중...', `${user} 생성 실패: `, async ({ serverId: id }) => {
-        const outcome = await runMarked(id, createCommand(user, form.shell, form.sudo), { root: true, secrets: chpasswdSecret(user, form.password) });
+        const outcome = await runMarked(id, createCommand(user, form.shell, form.sudo), {
+          root: true,
+          secrets: chpasswdSecret(user, form.password),
+        });
         if (!outcome.ok) return { ok: false, text: `${user} 생성 실패: ${outcome.error}` };
         const exists = existsFrom(await run(id, existsCommand(user)));
         if (!exists) return { ok: false, text: `${user} 생성 실패` };
@@ -175,7 +192,8 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       change(user, '삭제중...', `${user} 삭제 실패: `, async ({ serverId: id }) => {
         const outcome = await runMarked(id, deleteCommand(user), { root: true });
         const stillThere = existsFrom(await run(id, existsCommand(user)));
-        if (stillThere) return { ok: false, text: outcome.ok ? `${user} 삭제 실패: 계정이 아직 존재합니다` : `${user} 삭제 실패: ${outcome.error}` };
+        if (stillThere)
+          return { ok: false, text: outcome.ok ? `${user} 삭제 실패: 계정이 아직 존재합니다` : `${user} 삭제 실패: ${outcome.error}` };
         const kept = lastTagged(outcome.output, HOME_KEPT);
         const note = kept ? ` (홈 디렉토리 ${kept} 는 다른 계정과 겹치거나 /home 밖이라 남겨 두었습니다)` : '';
         return { ok: true, text: `${user} 계정 삭제 완료${note}`, edit: 'removed' };
@@ -195,7 +213,8 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       change(user, revoke ? 'sudo 해제중...' : 'sudo 부여중...', `${user} sudo 변경 실패: `, async ({ serverId: id }) => {
         const outcome = await runMarked(id, revoke ? sudoRevokeCommand(user) : sudoGrantCommand(user), { root: true });
         const hasSudo = parseGroups(await run(id, GROUPS_COMMAND)).sudoers.has(user);
-        if (!outcome.ok || hasSudo === revoke) return { ok: false, text: `${user} sudo 변경 실패: ${outcome.error || '그룹이 바뀌지 않았습니다'}`, edit: { hasSudo } };
+        if (!outcome.ok || hasSudo === revoke)
+          return { ok: false, text: `${user} sudo 변경 실패: ${outcome.error || '그룹이 바뀌지 않았습니다'}`, edit: { hasSudo } };
         return { ok: true, text: `${user} sudo ${hasSudo ? '부여' : '해제'} 완료`, edit: { hasSudo } };
       });
     },
@@ -213,7 +232,8 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       change(user, lock ? '잠금중...' : '잠금해제중...', `${user} 잠금 변경 실패: `, async ({ serverId: id }) => {
         const outcome = await runMarked(id, lockCommand(user, lock), { root: true });
         const locked = lockedFrom(await run(id, lockStateCommand(user), true), user, daysSinceEpoch(Date.now()));
-        if (!outcome.ok || locked !== lock) return { ok: false, text: `${user} 잠금 변경 실패: ${outcome.error || '상태가 바뀌지 않았습니다'}`, edit: { locked } };
+        if (!outcome.ok || locked !== lock)
+          return { ok: false, text: `${user} 잠금 변경 실패: ${outcome.error || '상태가 바뀌지 않았습니다'}`, edit: { locked } };
         return { ok: true, text: `${user} ${locked ? '잠금' : '잠금해제'} 완료`, edit: { locked } };
       });
     },
@@ -259,7 +279,8 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       change(user, `${group} 그룹 추가중...`, '그룹 추가 실패: ', async ({ serverId: id }) => {
         const outcome = await runMarked(id, addGroupCommand(user, group), { root: true });
         const groups = (lastTagged(outcome.output, 'GROUPS') ?? '').split(/\s+/);
-        if (!outcome.ok || !groups.includes(group)) return { ok: false, text: `그룹 추가 실패: ${outcome.error || `${group} 그룹에 들어가지 않았습니다`}` };
+        if (!outcome.ok || !groups.includes(group))
+          return { ok: false, text: `그룹 추가 실패: ${outcome.error || `${group} 그룹에 들어가지 않았습니다`}` };
         const hasSudo = groups.includes('sudo') || groups.includes('wheel');
         return { ok: true, text: `${user} → ${group} 그룹 추가 완료`, edit: { hasSudo } };
       });
