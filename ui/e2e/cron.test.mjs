@@ -81,6 +81,10 @@ test('texts, an absent user, add from a preset and an expression, a refused expr
   assert.ok(crontabOf('www-data').split('\n').includes('15 4 * * 1-5 id -u # kvc-www'));
   await waitUntil(() => entryCommands(page), (all) => all.includes('id -u # kvc-www'), 'the www-data entry');
   await shot(page, 'cron');
+  await page.getByTestId('cron-add-open').click();
+  await page.getByTestId('cron-mode-advanced').click();
+  await page.setViewportSize({ width: 1000, height: 700 });
+  await shot(page, 'cron-1000');
 
   // The lines reached the server in a file, not in a command text.
   const recorded = readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8');

@@ -93,6 +93,9 @@ test('the list, and the refusals for root, the login user and existing accounts'
   assert.equal(await page.getByTestId('users-create-form').locator('.card-title').innerText(), '새 계정 추가');
   assert.deepEqual(await page.getByTestId('users-create-shell').locator('option').allInnerTexts(), ['bash', 'sh', 'nologin (SFTP 전용)']);
   await shot(page, 'users');
+  await page.setViewportSize({ width: 1000, height: 700 });
+  await shot(page, 'users-1000');
+  await page.setViewportSize({ width: 1400, height: 900 });
 
   // Creating an account that exists never sets its password.
   const rootHash = shadowHash('root');
