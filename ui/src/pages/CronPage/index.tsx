@@ -9,6 +9,11 @@ import { describeSchedule } from './parse';
 import { DEFAULT_EXPRESSION, DEFAULT_PRESET, PRESETS } from './presets';
 import { useCron, type AddRequest } from './useCron';
 
+const MODES = [
+  ['simple', '간편 모드'],
+  ['advanced', '고급 모드'],
+] as const;
+
 const EMPTY_REQUEST: AddRequest = { mode: 'simple', preset: DEFAULT_PRESET, expression: DEFAULT_EXPRESSION, command: '' };
 
 export default function CronPage() {
@@ -70,24 +75,18 @@ export default function CronPage() {
         >
           <h2 className="card-title">크론잡 추가</h2>
           <div className="cron-tabs" role="group">
-            <button
-              type="button"
-              className="btn btn-sm"
-              aria-pressed={request.mode === 'simple'}
-              onClick={() => setRequest({ ...request, mode: 'simple' })}
-              data-testid="cron-mode-simple"
-            >
-              간편 모드
-            </button>
-            <button
-              type="button"
-              className="btn btn-sm"
-              aria-pressed={request.mode === 'advanced'}
-              onClick={() => setRequest({ ...request, mode: 'advanced' })}
-              data-testid="cron-mode-advanced"
-            >
-              고급 모드
-            </button>
+            {MODES.map(([mode, label]) => (
+              <button
+                key={mode}
+                type="button"
+                className="btn btn-sm"
+                aria-pressed={request.mode === mode}
+                onClick={() => setRequest({ ...request, mode })}
+                data-testid={`cron-mode-${mode}`}
+              >
+                {label}
+              </button>
+            ))}
           </div>
           {request.mode === 'simple' ? (
             <div className="cron-presets" role="group">

@@ -1,7 +1,7 @@
 // One account of the table: state and sudo badges, the shell that turns into
 // a select on click, and the change buttons (none for root).
 import { Check, Clock, KeyRound, Lock, LoaderCircle, Shield, Trash2, Unlock, User, UserPlus, X } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import type { Account } from './parse';
 import { shellName, type ShellChoice } from './rules';
 
@@ -19,6 +19,32 @@ interface Props extends RowHandlers {
   loggedIn: boolean;
   busyText: string | undefined;
   shells: ShellChoice[];
+}
+
+interface IconButtonProps {
+  title: string;
+  disabled?: boolean;
+  className?: string;
+  testId?: string;
+  onClick(): void;
+  children: ReactNode;
+}
+
+/** A small icon button whose title is also its accessible name. */
+function IconButton({ title, disabled, className, testId, onClick, children }: IconButtonProps) {
+  return (
+    <button
+      type="button"
+      className={`btn btn-sm btn-icon ${className ?? 'btn-ghost'}`}
+      title={title}
+      aria-label={title}
+      disabled={disabled}
+      onClick={onClick}
+      data-testid={testId}
+    >
+      {children}
+    </button>
+  );
 }
 
 export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props) {
@@ -131,75 +157,46 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
           (confirmingDelete ? (
             <div className="usr-actions">
               <span className="usr-confirm-text">삭제?</span>
-              <button
-                type="button"
-                className="btn btn-sm btn-icon btn-danger"
+              <IconButton
                 title="삭제 확인"
-                aria-label="삭제 확인"
+                className="btn-danger"
                 onClick={() => {
                   setConfirmingDelete(false);
                   on.onDelete(account);
                 }}
-                data-testid="users-delete-yes"
+                testId="users-delete-yes"
               >
                 <Check size={13} />
-              </button>
-              <button
-                type="button"
-                className="btn btn-sm btn-icon btn-ghost"
-                title="취소"
-                aria-label="취소"
-                onClick={() => setConfirmingDelete(false)}
-              >
+              </IconButton>
+              <IconButton title="취소" onClick={() => setConfirmingDelete(false)}>
                 <X size={13} />
-              </button>
+              </IconButton>
             </div>
           ) : (
             <div className="usr-actions">
-              <button
-                type="button"
-                className="btn btn-sm btn-icon btn-ghost"
-                title="비밀번호 변경"
-                aria-label="비밀번호 변경"
-                disabled={busy}
-                onClick={() => on.onPassword(account)}
-                data-testid="users-password"
-              >
+              <IconButton title="비밀번호 변경" disabled={busy} onClick={() => on.onPassword(account)} testId="users-password">
                 <KeyRound size={13} />
-              </button>
-              <button
-                type="button"
-                className="btn btn-sm btn-icon btn-ghost"
+              </IconButton>
+              <IconButton
                 title={account.locked ? '잠금해제' : '잠금'}
-                aria-label={account.locked ? '잠금해제' : '잠금'}
                 disabled={busy}
                 onClick={() => on.onLock(account)}
-                data-testid="users-lock"
+                testId="users-lock"
               >
                 {account.locked ? <Unlock size={13} /> : <Lock size={13} />}
-              </button>
-              <button
-                type="button"
-                className="btn btn-sm btn-icon btn-ghost"
-                title="그룹 추가"
-                aria-label="그룹 추가"
-                disabled={busy}
-                onClick={() => on.onGroup(account)}
-                data-testid="users-group"
-              >
+              </IconButton>
+              <IconButton title="그룹 추가" disabled={busy} onClick={() => on.onGroup(account)} testId="users-group">
                 <UserPlus size={13} />
-              </button>
-              <button
-                type="button"
-                className="btn btn-sm btn-icon btn-ghost usr-delete"
+              </IconButton>
+              <IconButton
                 title="계정 삭제"
-                aria-label="계정 삭제"
+                className="btn-ghost usr-delete"
                 disabled={busy}
                 onClick={() => setConfirmingDelete(true)}
-                data-testid="users-delete"
+                testId="users-delete"
               >
                 <Trash2 size={13} />
-              </button>
+              </IconButton>
             </div>
           ))}
       </td>

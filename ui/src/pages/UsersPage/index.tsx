@@ -1,7 +1,8 @@
 // Accounts of the active server: root and UID 1000 and up, with create,
 // delete, password, lock, sudo, shell and group changes.
-import { LoaderCircle, Plus, Search, Users } from 'lucide-react';
+import { LoaderCircle, Plus, Users } from 'lucide-react';
 import { useState } from 'react';
+import { FilterBar } from '../../components/FilterBar';
 import { NoticeList } from '../../components/NoticeList';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { AccountRow } from './AccountRow';
@@ -42,17 +43,7 @@ export default function UsersPage() {
           {users.accounts.length}명{loggedInCount > 0 ? ` (접속중 ${loggedInCount}명)` : ''}
         </span>
         <span className="spacer" />
-        <label className="usr-search">
-          <Search size={14} />
-          <input
-            className="input"
-            type="search"
-            placeholder="검색..."
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            data-testid="users-search"
-          />
-        </label>
+        <FilterBar search={search} onSearch={setSearch} placeholder="검색..." testPrefix="users" />
         <button type="button" className="btn btn-primary" onClick={() => setFormOpen((open) => !open)} data-testid="users-add">
           <Plus size={14} /> 계정 추가
         </button>
