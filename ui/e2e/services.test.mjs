@@ -115,7 +115,7 @@ test('start, stop and restart a unit; the one-shot, the unit that leaves and the
   // The commands went through sudo as the page built them; the password
   // reached sudo on its input, never a command text or sudo's log.
   const recorded = readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8');
-  assert.match(recorded, /sudo -S -p '\[kovrane-sudo-[0-9a-f]+\]' sh -c 'systemctl restart -- '\\''kvt-web'\\'' 2>&1 && echo KOVRANE_OK \|\| echo KOVRANE_FAIL'/);
+  assert.match(recorded, /sudo -S -p '\[kovrane-sudo-%%[0-9a-f]+\]' sh -c 'printf [^\n]*\nsystemctl restart -- '\\''kvt-web'\\'' 2>&1 && echo KOVRANE_OK \|\| echo KOVRANE_FAIL'/);
   assert.ok(!recorded.includes(testhost.SUDO_PASSWORD), 'the sudo password is in a command text');
   const sudoLog = readFileSync(testhost.SSHD_SUDO_LOG, 'utf8');
   assert.ok(!sudoLog.includes(testhost.SUDO_PASSWORD), 'the sudo password is in sudo\'s log');
