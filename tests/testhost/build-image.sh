@@ -27,7 +27,7 @@ mkdir -p "$KTH_CACHE"
 exec 8>"$KTH_CACHE/.build.lock"
 flock 8
 
-if [[ -z $force && -e $dest/rootfs/.kovrane-testhost-image ]]; then
+if [[ -z $force && -e $dest/complete ]]; then
     touch "$dest/last-used"
     printf '%s\n' "$dest/rootfs"
     exit 0
@@ -75,7 +75,7 @@ mmdebstrap --mode=root --variant=apt --format=directory --skip=output/mknod \
     tail -n 40 "$work/build.log" >&2
     kth_die "mmdebstrap failed"
 }
-: >"$work/rootfs/.kovrane-testhost-image"
+: >"$work/complete"
 mv "$work" "$dest"
 trap - EXIT
 kth_log "image built in $(($(date +%s) - started)) s"
@@ -84,9 +84,9 @@ touch "$dest/last-used"
 # only an image no host runs on and nobody started for three days goes.
 for old in "$KTH_CACHE"/*/; do
     old=${old%/}
-    [[ $old != "$dest" && -e $old/rootfs/.kovrane-testhost-image ]] || continue
+    [[ $old != "$dest" && ( -e $old/complete || -e $old/rootfs/.kovrane-testhost-image ) ]] || continue
     grep -qF "lowerdir=$old/rootfs" /proc/mounts && continue
-    [[ -n $(find "$old/last-used" "$old/rootfs/.kovrane-testhost-image" -mtime -3 2>/dev/null) ]] && continue
+    [[ -n $(find "$old/last-used" "$old/complete" -mtime -3 2>/dev/null) ]] && continue
     rm -rf --one-file-system -- "$old"
 done
 printf '%s\n' "$dest/rootfs"

@@ -3,10 +3,10 @@
 #
 # Boots test server N (1-200; auto: the lowest number no other host on this
 # machine uses, as other clones run their tests at the same time) from the
-# cached image (built first when missing)
-# and writes what the tests need to know into DIR/env (see README.md). The
-# host's writes land in DIR/upper; the image stays untouched. DIR is wiped
-# first (stopping a host previously started from it).
+# cached image (built first when missing) and writes what the tests need to
+# know into DIR/env (see README.md). The host's writes land in DIR/upper; the
+# image stays untouched. DIR is wiped first (stopping a host previously
+# started from it).
 set -euo pipefail
 
 SELF=$(readlink -f -- "${BASH_SOURCE[0]}")
@@ -18,11 +18,11 @@ args=()
 for a in "$@"; do
     case $a in
         --rsyslog) rsyslog=yes ;;
-        -*) kth_die "usage: ${0##*/} [--rsyslog] N DIR" ;;
+        -*) kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR" ;;
         *) args+=("$a") ;;
     esac
 done
-[[ ${#args[@]} -eq 2 ]] || kth_die "usage: ${0##*/} [--rsyslog] N DIR"
+[[ ${#args[@]} -eq 2 ]] || kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR"
 kth_need_root "$SELF" "$@"
 umask 022
 for tool in systemd-nspawn ip nsenter setpriv ssh-keygen flock; do
@@ -42,7 +42,12 @@ fi
 mkdir -p /run/lock
 exec 9>/run/lock/kovrane-testhost.lock
 flock 9
-netns_taken() { ip netns list 2>/dev/null | grep -qE "^kovrane-th$1( |$)"; }
+# An entry whose folder has no host mounted is left from a crash (or from
+# before the machine restarted: /run may be on disk).
+netns_taken() {
+    ip netns list 2>/dev/null | grep -qE "^kovrane-th$1( |$)" ||
+        { [[ -r $KTH_REGISTRY/$1 ]] && mountpoint -q "$(<"$KTH_REGISTRY/$1")/root"; }
+}
 if [[ ${args[0]} == auto ]]; then
     for ((n = 1; n <= 200; n++)); do
         netns_taken "$n" || break
@@ -54,9 +59,10 @@ fi
 netns_taken "$KTH_N" &&
     kth_die "test server $KTH_N is running from another folder (network namespace $KTH_NETNS exists); stop it first"
 
-mkdir -p "$DIR"
+mkdir -p "$DIR" "$KTH_REGISTRY"
 : >"$DIR/$KTH_MARKER"
 echo "$KTH_N" >"$DIR/host-number"
+echo "$DIR" >"$KTH_REGISTRY/$KTH_N"
 echo "$IMAGE" >"$DIR/image"
 started=$(date +%s.%N)
 

@@ -1,7 +1,7 @@
 // The Dashboard's live data: a refresh on opening, on every change of the
 // active server or its connection, on the refresh button and every 5 s.
 import { invoke, run, updateStatus, usePageData, type LoadContext, type PageData } from '../../shell/pageContract';
-import type { ServerStatus } from '../../store/types';
+import { fetchServerStatus } from '../../lib/serverStatus';
 import type { DiskInfo, ServiceInfo } from '../../lib/records';
 import { NO_ACTIVITY, parseActivity, type ActivityCounters } from './activity';
 import { ACTIVITY_COMMAND } from './commands';
@@ -18,7 +18,7 @@ const initial = (): DashboardData => ({ services: [], disks: [], activity: NO_AC
 
 async function load({ serverId, current, update }: LoadContext<DashboardData>): Promise<void> {
   const [status, services, disks] = await Promise.all([
-    invoke<ServerStatus>('get_server_status', { serverId }),
+    fetchServerStatus(serverId),
     invoke<ServiceInfo[]>('get_services', { serverId }),
     invoke<DiskInfo[]>('get_disks', { serverId }),
   ]);

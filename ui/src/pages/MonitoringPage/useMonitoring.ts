@@ -5,9 +5,11 @@
 // reaches the page.
 import { useCallback } from 'react';
 import { confirm, invoke, run, updateStatus, useAction, usePageData, type LoadContext } from '../../shell/pageContract';
+import { fetchServerStatus } from '../../lib/serverStatus';
 import type { ServerStatus } from '../../store/types';
 import { DETAIL_COMMAND } from './detailCommand';
 import { parseDetail } from './detailParsers';
+import { killQuestion } from './processes';
 import { appendSample, EMPTY_HISTORIES, sampleOf, timeLabel, type CounterReading, type Histories, type Sample } from './samples';
 import type { PortInfo, ProcessInfo } from '../../lib/records';
 import type { DetailData } from './types';
@@ -35,6 +37,7 @@ const EMPTY_DETAIL: DetailView = {
   users: [],
   connections: 0,
   swap: { used: 0, total: 0 },
+  processTotal: 0,
   sshFailures: 0,
   docker: false,
   containers: [],
@@ -50,7 +53,7 @@ export interface Monitoring {
   ports: PortInfo[];
   detail: DetailView;
   killingPid: number | null;
-  kill: (pid: number) => Promise<void>;
+  kill: (process: ProcessInfo) => Promise<void>;
 }
 
 interface FastData {
@@ -74,7 +77,7 @@ const keep = <T,>(previous: T) => previous;
 async function loadFast({ serverId, current, update }: LoadContext<FastData>): Promise<void> {
   let status: ServerStatus | null = null;
   try {
-    status = (await invoke<ServerStatus>('get_server_status', { serverId })) ?? null;
+    status = (await fetchServerStatus(serverId)) ?? null;
   } catch {
     // A failed snapshot changes nothing; the next tick tries again.
   }
@@ -135,10 +138,10 @@ export function useMonitoring(serverId: string | null, connected: boolean): Moni
   const { start } = actions;
 
   const kill = useCallback(
-    async (pid: number) => {
+    async ({ pid, command }: ProcessInfo) => {
       // Held from the question on, so a second click cannot open a second dialog.
       start('kill', null, async ({ serverId: id, setLabel }) => {
-        if (!(await confirm(`PID ${pid} 종료?`))) return;
+        if (!(await confirm(killQuestion(pid, command)))) return;
         setLabel(pid);
         try {
           await invoke('kill_process', { serverId: id, pid, signal: TERMINATE_SIGNAL });
