@@ -132,7 +132,7 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   // banner with the notice's classes, where the page puts it (after the
   // header), must not move the toolbar and the table either.
   const moved = await page.evaluate(() => {
-    const toolbar = document.querySelector('.svc-toolbar');
+    const toolbar = document.querySelector('.svc-page .filter-bar');
     const before = toolbar.getBoundingClientRect().top;
     const banner = document.createElement('div');
     banner.className = 'notice notice-error svc-notice';
@@ -143,6 +143,16 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
     return after - before;
   });
   assert.equal(moved, 0, 'the notice pushed the toolbar down');
+
+  await openPage(page, 'users');
+  await page.locator('[data-testid="users-row"][data-user="root"]').waitFor();
+  await page.getByTestId('users-add').click();
+  await checkPage(page, 'users');
+
+  await openPage(page, 'cron');
+  await waitUntil(() => page.getByTestId('cron-refresh').isEnabled(), Boolean, 'the crontab');
+  await page.getByTestId('cron-add-open').click();
+  await checkPage(page, 'cron', { fits: true });
 
   await openPage(page, 'terminal');
   await page.getByTestId('terminal-tab').first().waitFor({ timeout: 30_000 });
