@@ -70,8 +70,6 @@ ForceCommand /usr/local/libexec/kovrane-record-command
 PasswordAuthentication yes
 KbdInteractiveAuthentication no
 PermitRootLogin no
-# RSA keys sign with SHA-1 in the libssh2 release Debian ships.
-PubkeyAcceptedAlgorithms +ssh-rsa
 MaxStartups 100:30:200
 MaxSessions 100
 LogLevel VERBOSE
