@@ -117,9 +117,6 @@ UsePAM yes
 PasswordAuthentication yes
 KbdInteractiveAuthentication no
 PubkeyAuthentication yes
-# RSA keys sign with SHA-1 ("ssh-rsa") in the libssh2 release Debian ships; servers
-# that still accept it are what RSA key logins can reach.
-PubkeyAcceptedAlgorithms +ssh-rsa
 AuthorizedKeysFile .ssh/authorized_keys
 # As Debian's and Ubuntu's stock configuration: clients may choose their locale.
 AcceptEnv LANG LC_*
