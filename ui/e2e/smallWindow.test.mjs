@@ -144,6 +144,16 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   });
   assert.equal(moved, 0, 'the notice pushed the toolbar down');
 
+  await openPage(page, 'users');
+  await page.locator('[data-testid="users-row"][data-user="root"]').waitFor();
+  await page.getByTestId('users-add').click();
+  await checkPage(page, 'users');
+
+  await openPage(page, 'cron');
+  await waitUntil(() => page.getByTestId('cron-refresh').isEnabled(), Boolean, 'the crontab');
+  await page.getByTestId('cron-add-open').click();
+  await checkPage(page, 'cron', { fits: true });
+
   await openPage(page, 'terminal');
   await page.getByTestId('terminal-tab').first().waitFor({ timeout: 30_000 });
   await checkPage(page, 'terminal');

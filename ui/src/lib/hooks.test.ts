@@ -106,6 +106,7 @@ describe('useAction', () => {
     });
     expect(result.current.busy).toBe(true);
     expect(result.current.runningLabel('nginx')).toBe('restart');
+    expect(result.current.runningLabels).toEqual([['nginx', 'restart']]);
     let again = true;
     act(() => {
       again = result.current.start('nginx', 'stop', async () => {});
@@ -117,6 +118,7 @@ describe('useAction', () => {
     expect(seen).toEqual([{ serverId: 'a', current: false, connected: true }]);
     // On server b nothing of a's action shows.
     expect(result.current.busy).toBe(false);
+    expect(result.current.runningLabels).toEqual([]);
     select('a', ['a', 'b']);
     expect(result.current.runningLabel('nginx')).toBe('restart');
     await act(async () => finish());

@@ -4,7 +4,7 @@
 // a key that is running cannot start again. When the action's server
 // disconnects, the action is dropped: it no longer shows as running and its
 // `connected()` turns false, so a multi-step run stops before its next step.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isActiveAndConnected, isConnected, useConnectedServers } from './activeServer';
 import { useShown } from './useShown';
 
@@ -30,6 +30,8 @@ export interface Actions<L> {
   busy: boolean;
   /** The label of the action running under `key` for the active server, undefined when none. */
   runningLabel(key?: string): L | undefined;
+  /** Every action running for the active server: its key and label, in start order. */
+  runningLabels: ReadonlyArray<readonly [string, L]>;
   /** Starts `task` unless `key` is already running; false when it did not start. */
   start(key: string, label: L, task: (context: ActionContext<L>) => Promise<void>): boolean;
 }
@@ -95,6 +97,10 @@ export function useAction<L = true>(serverId: string | null, connected: boolean)
 
   const runningLabel = useCallback((key = '') => (serverId ? running.get(fullKey(serverId, key))?.label : undefined), [running, serverId]);
 
-  const busy = serverId !== null && [...running.values()].some((entry) => entry.serverId === serverId);
-  return { busy, runningLabel, start };
+  const runningLabels = useMemo(() => {
+    const prefix = serverId === null ? null : fullKey(serverId, '');
+    return prefix === null ? [] : [...running].filter(([slot]) => slot.startsWith(prefix)).map(([slot, entry]) => [slot.slice(prefix.length), entry.label] as const);
+  }, [running, serverId]);
+  const busy = runningLabels.length > 0;
+  return { busy, runningLabel, runningLabels, start };
 }

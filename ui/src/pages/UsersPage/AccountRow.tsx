@@ -1,0 +1,205 @@
+// One account of the table: state and sudo badges, the shell that turns into
+// a select on click, and the change buttons (none for root).
+import { Check, Clock, KeyRound, Lock, LoaderCircle, Shield, Trash2, Unlock, User, UserPlus, X } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import type { Account } from './parse';
+import { shellName, type ShellChoice } from './rules';
+
+export interface RowHandlers {
+  onSudo(account: Account): void;
+  onLock(account: Account): void;
+  onPassword(account: Account): void;
+  onGroup(account: Account): void;
+  onDelete(account: Account): void;
+  onShell(account: Account, shell: string, done: () => void): void;
+}
+
+interface Props extends RowHandlers {
+  account: Account;
+  loggedIn: boolean;
+  busyText: string | undefined;
+  shells: ShellChoice[];
+}
+
+interface IconButtonProps {
+  title: string;
+  disabled?: boolean;
+  className?: string;
+  testId?: string;
+  onClick(): void;
+  children: ReactNode;
+}
+
+/** A small icon button whose title is also its accessible name. */
+function IconButton({ title, disabled, className, testId, onClick, children }: IconButtonProps) {
+  return (
+    <button
+      type="button"
+      className={`btn btn-sm btn-icon ${className ?? 'btn-ghost'}`}
+      title={title}
+      aria-label={title}
+      disabled={disabled}
+      onClick={onClick}
+      data-testid={testId}
+    >
+      {children}
+    </button>
+  );
+}
+
+export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props) {
+  const [editingShell, setEditingShell] = useState(false);
+  const [confirmingDelete, setConfirmingDelete] = useState(false);
+  const root = account.username === 'root';
+  const busy = busyText !== undefined;
+  const sudoRunning = busy && busyText.startsWith('sudo');
+  const classes = ['usr-row', confirmingDelete ? 'usr-row-deleting' : '', account.locked && !busy ? 'usr-row-locked' : '']
+    .filter(Boolean)
+    .join(' ');
+
+  return (
+    <tr className={classes} data-testid="users-row" data-user={account.username}>
+      <td>
+        <div className="usr-name">
+          {busy ? (
+            <LoaderCircle size={14} className="spin usr-busy-icon" />
+          ) : (
+            <User size={14} className={loggedIn ? 'usr-online' : 'usr-offline'} />
+          )}
+          <span className="usr-username">{account.username}</span>
+          {loggedIn && !busy && <span className="dot usr-online-dot" title="접속중" />}
+          {busy && <span className="usr-busy-text">{busyText}</span>}
+        </div>
+      </td>
+      <td className="mono">{account.uid}</td>
+      <td>
+        <div className="ellipsis usr-groups" title={account.groups || undefined}>
+          {account.groups || '-'}
+        </div>
+      </td>
+      <td className="mono usr-home">
+        <div className="ellipsis" title={account.home}>
+          {account.home}
+        </div>
+      </td>
+      <td>
+        {editingShell ? (
+          <select
+            className="select usr-shell-select"
+            autoFocus
+            defaultValue={account.shell}
+            onBlur={(event) => on.onShell(account, event.target.value, () => setEditingShell(false))}
+            onKeyDown={(event) => {
+              if (event.key === 'Escape') setEditingShell(false);
+            }}
+            data-testid="users-shell-select"
+          >
+            {!shells.some((shell) => shell.path === account.shell) && <option value={account.shell}>{shellName(account.shell)}</option>}
+            {shells.map((shell) => (
+              <option key={shell.path} value={shell.path}>
+                {shell.name}
+              </option>
+            ))}
+          </select>
+        ) : root || busy ? (
+          <span className="mono">{shellName(account.shell)}</span>
+        ) : (
+          <button
+            type="button"
+            className="usr-shell mono"
+            title="클릭하여 쉘 변경"
+            onClick={() => setEditingShell(true)}
+            data-testid="users-shell"
+          >
+            {shellName(account.shell)}
+          </button>
+        )}
+      </td>
+      <td className="usr-last">
+        {account.lastLogin ? (
+          <span>
+            <Clock size={12} /> {account.lastLogin}
+          </span>
+        ) : (
+          '-'
+        )}
+      </td>
+      <td>
+        {root ? (
+          <Shield size={15} className="usr-root-shield" aria-label="root" />
+        ) : account.locked ? (
+          <span className="badge badge-red" data-testid="users-state">
+            잠김
+          </span>
+        ) : (
+          <span className="badge badge-green" data-testid="users-state">
+            활성
+          </span>
+        )}
+      </td>
+      <td>
+        {root ? (
+          <Shield size={15} className="usr-root-shield" aria-label="root sudo" />
+        ) : (
+          <button
+            type="button"
+            className={`badge usr-sudo ${account.hasSudo ? 'badge-green' : 'usr-sudo-no'}`}
+            disabled={busy}
+            onClick={() => on.onSudo(account)}
+            data-testid="users-sudo"
+          >
+            {sudoRunning ? <LoaderCircle size={11} className="spin" /> : account.hasSudo ? 'Yes' : 'No'}
+          </button>
+        )}
+      </td>
+      <td>
+        {!root &&
+          (confirmingDelete ? (
+            <div className="usr-actions">
+              <span className="usr-confirm-text">삭제?</span>
+              <IconButton
+                title="삭제 확인"
+                className="btn-danger"
+                onClick={() => {
+                  setConfirmingDelete(false);
+                  on.onDelete(account);
+                }}
+                testId="users-delete-yes"
+              >
+                <Check size={13} />
+              </IconButton>
+              <IconButton title="취소" onClick={() => setConfirmingDelete(false)}>
+                <X size={13} />
+              </IconButton>
+            </div>
+          ) : (
+            <div className="usr-actions">
+              <IconButton title="비밀번호 변경" disabled={busy} onClick={() => on.onPassword(account)} testId="users-password">
+                <KeyRound size={13} />
+              </IconButton>
+              <IconButton
+                title={account.locked ? '잠금해제' : '잠금'}
+                disabled={busy}
+                onClick={() => on.onLock(account)}
+                testId="users-lock"
+              >
+                {account.locked ? <Unlock size={13} /> : <Lock size={13} />}
+              </IconButton>
+              <IconButton title="그룹 추가" disabled={busy} onClick={() => on.onGroup(account)} testId="users-group">
+                <UserPlus size={13} />
+              </IconButton>
+              <IconButton
+                title="계정 삭제"
+                className="btn-ghost usr-delete"
+                disabled={busy}
+                onClick={() => setConfirmingDelete(true)}
+                testId="users-delete"
+              >
+                <Trash2 size={13} />
+              </IconButton>
+            </div>
+          ))}
+      </td>
+    </tr>
+  );
+}
