@@ -65,7 +65,7 @@ export default function FilesPage() {
   const openEntry = viewer ? entries.find((e) => childPath(dir, e.name) === viewer.path) : undefined;
 
   return (
-    <div className="page files-page" data-testid="files-page">
+    <div className="page files-page" data-testid="files-page" data-dir={dir}>
       <header className="page-header">
         <h1 className="page-title">파일 탐색기</h1>
         <span className="spacer" />

@@ -21,9 +21,9 @@ export interface FileEntry {
 
 export const RC_PREFIX = 'KOVRANE_RC=';
 
-/** Lists {dir} as the login user; errors and the exit status are printed so an unreadable directory is told apart from an empty one. */
+/** Lists {dir} as the login user (-H: a link to a directory lists its target); errors and the exit status are printed so an unreadable directory is told apart from an empty one. */
 export function listCommand(dir: string): string {
-  return `LC_ALL=C ls -laF --quoting-style=c --time-style=long-iso -- ${pathWord(dir)} 2>&1; echo "${RC_PREFIX}$?"`;
+  return `LC_ALL=C ls -laFH --quoting-style=c --time-style=long-iso -- ${pathWord(dir)} 2>&1; echo "${RC_PREFIX}$?"`;
 }
 
 /** Bytes as text: valid UTF-8 decoded, every other byte as U+DC80 + byte. */

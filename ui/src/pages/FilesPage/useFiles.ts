@@ -116,8 +116,14 @@ export function useFiles(serverId: string | null, connected: boolean) {
     serverId,
     connected,
     async ({ serverId: id }) => {
-      const dir = requested.current;
-      const result = parseListing(await run(id, listCommand(dir)));
+      // A directory asked for while a listing runs joins that listing, so the
+      // newest request is listed before the answer is taken.
+      let dir: string;
+      let result: ReturnType<typeof parseListing>;
+      do {
+        dir = requested.current;
+        result = parseListing(await run(id, listCommand(dir)));
+      } while (dir !== requested.current);
       setPathText(dir);
       setSelected(new Set());
       setViewer(null);
