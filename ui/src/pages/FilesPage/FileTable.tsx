@@ -127,7 +127,7 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
       ),
     },
     { key: 'owner', width: '96px', title: '소유자', render: (entry) => entry.owner },
-    { key: 'modified', width: '132px', title: '수정일', render: (entry) => <span className="mono files-time">{entry.modified}</span> },
+    { key: 'modified', width: '150px', title: '수정일', render: (entry) => <span className="mono files-time">{entry.modified}</span> },
     {
       key: 'actions',
       width: '206px',
