@@ -128,6 +128,8 @@ PasswordAuthentication yes
 KbdInteractiveAuthentication no
 PubkeyAuthentication yes
 AuthorizedKeysFile .ssh/authorized_keys
+# As Debian's and Ubuntu's stock configuration: clients may choose their locale.
+AcceptEnv LANG LC_*
 PermitRootLogin no
 # kvt_chpw is not created here: the test that changes an account's password
 # creates it, logs in with the new password and deletes it again.
