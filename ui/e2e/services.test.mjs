@@ -24,7 +24,7 @@ function installUnits() {
     .map(([name, body]) => `printf '[Unit]\\n%b\\n[Install]\\nWantedBy=multi-user.target\\n' '${body.replace(/\n/g, '\\n')}' >/etc/systemd/system/${name}.service`)
     .join(' && ');
   const names = Object.keys(UNITS).join(' ');
-  onTesthost(`${files} && systemctl daemon-reload && systemctl stop ${names} && systemctl reset-failed && systemctl enable --quiet ${names}`);
+  onTesthost(`${files} && systemctl daemon-reload && systemctl enable --quiet ${names} && systemctl stop ${names} && systemctl reset-failed`);
 }
 
 const activeState = (name) => onTesthost(`systemctl show -p ActiveState --value ${name}`).trim();
