@@ -57,7 +57,7 @@ test('the Services page asks for a connection first, then lists the host\'s unit
   await openServices(page);
   assert.equal(await page.locator('.page-title').innerText(), '서비스 관리 (systemd)');
   assert.equal(await page.getByTestId('services-search').getAttribute('placeholder'), '서비스 검색...');
-  assert.deepEqual(await page.locator('.svc-filters button').allInnerTexts(), ['전체', '실행 중', '중지', '오류']);
+  assert.deepEqual(await page.locator('.filter-buttons button').allInnerTexts(), ['전체', '실행 중', '중지', '오류']);
   assert.equal(await page.getByTestId('services-filter-all').getAttribute('aria-pressed'), 'true');
 
   // Real units of a real server, with their states and descriptions.

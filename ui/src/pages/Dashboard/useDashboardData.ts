@@ -22,15 +22,16 @@ async function load({ serverId, current, update }: LoadContext<DashboardData>): 
     invoke<ServiceInfo[]>('get_services', { serverId }),
     invoke<DiskInfo[]>('get_disks', { serverId }),
   ]);
-  if (!current()) return;
-  updateStatus(serverId, status);
-  update((previous) => ({ ...previous, services: services ?? [], disks: disks ?? [] }));
+  let activity: ActivityCounters | null = null;
   try {
-    const output = await run(serverId, ACTIVITY_COMMAND);
-    update((previous) => ({ ...previous, activity: parseActivity(output) }));
+    activity = parseActivity(await run(serverId, ACTIVITY_COMMAND));
   } catch {
     // The counters keep their last values; the header shows no error for them.
   }
+  if (!current()) return;
+  // Everything of one refresh lands together: one repaint of the window, not two.
+  updateStatus(serverId, status);
+  update((previous) => ({ services: services ?? [], disks: disks ?? [], activity: activity ?? previous.activity }));
 }
 
 export function useDashboardData(serverId: string | null, connected: boolean): PageData<DashboardData> {

@@ -72,26 +72,33 @@ const initialSlow = (): SlowData => ({ detail: EMPTY_DETAIL, ports: [] });
 const keep = <T,>(previous: T) => previous;
 
 async function loadFast({ serverId, current, update }: LoadContext<FastData>): Promise<void> {
+  let status: ServerStatus | null = null;
   try {
-    const status = await invoke<ServerStatus>('get_server_status', { serverId });
-    if (current() && status) {
-      updateStatus(serverId, status);
-      const time = timeLabel(new Date());
-      update((previous) => {
-        const next = sampleOf(status, previous.reading);
-        return { ...previous, sample: next.sample, reading: next.reading, histories: appendSample(previous.histories, next.sample, time) };
-      });
-    }
+    status = (await invoke<ServerStatus>('get_server_status', { serverId })) ?? null;
   } catch {
     // A failed snapshot changes nothing; the next tick tries again.
   }
   if (!current()) return;
+  let list: ProcessInfo[] | null = null;
   try {
-    const list = await invoke<ProcessInfo[]>('get_processes', { serverId });
-    if (Array.isArray(list)) update((previous) => ({ ...previous, processes: list }));
+    const answer = await invoke<ProcessInfo[]>('get_processes', { serverId });
+    if (Array.isArray(answer)) list = answer;
   } catch {
     // The previous list stays.
   }
+  if (!current()) return;
+  // Both answers land together: one repaint of the window per refresh, not two.
+  if (status) updateStatus(serverId, status);
+  const time = timeLabel(new Date());
+  update((previous) => {
+    const next = status ? sampleOf(status, previous.reading) : null;
+    return {
+      sample: next ? next.sample : previous.sample,
+      reading: next ? next.reading : previous.reading,
+      histories: next ? appendSample(previous.histories, next.sample, time) : previous.histories,
+      processes: list ?? previous.processes,
+    };
+  });
 }
 
 async function loadSlow({ serverId, current, update }: LoadContext<SlowData>): Promise<void> {
@@ -103,13 +110,18 @@ async function loadSlow({ serverId, current, update }: LoadContext<SlowData>): P
   }
   if (!current()) return;
   const parsed = parseDetail(output);
-  update((previous) => ({ ...previous, detail: { ...parsed, webRequests: parsed.webRequests ?? previous.detail.webRequests } }));
+  let list: PortInfo[] | null = null;
   try {
-    const list = await invoke<PortInfo[]>('get_ports', { serverId });
-    if (Array.isArray(list)) update((previous) => ({ ...previous, ports: list }));
+    const answer = await invoke<PortInfo[]>('get_ports', { serverId });
+    if (Array.isArray(answer)) list = answer;
   } catch {
     // The previous list stays.
   }
+  // As in the fast refresh: one repaint for both answers.
+  update((previous) => ({
+    detail: { ...parsed, webRequests: parsed.webRequests ?? previous.detail.webRequests },
+    ports: list ?? previous.ports,
+  }));
 }
 
 /**
