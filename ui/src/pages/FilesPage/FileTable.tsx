@@ -55,7 +55,21 @@ interface Props {
   empty: ReactNode;
 }
 
-function ActionButton({ title, icon: Icon, onClick, disabled, danger, name }: { title: string; icon: LucideIcon; onClick(): void; disabled?: boolean; danger?: boolean; name: string }) {
+function ActionButton({
+  title,
+  icon: Icon,
+  onClick,
+  disabled,
+  danger,
+  name,
+}: {
+  title: string;
+  icon: LucideIcon;
+  onClick(): void;
+  disabled?: boolean;
+  danger?: boolean;
+  name: string;
+}) {
   return (
     <button
       type="button"
@@ -96,7 +110,13 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
         />
       ),
       render: (entry) => (
-        <input type="checkbox" aria-label={`${displayName(entry.name)} 선택`} checked={selected.has(entry.name)} onChange={() => toggle(entry.name)} onClick={(e) => e.stopPropagation()} />
+        <input
+          type="checkbox"
+          aria-label={`${displayName(entry.name)} 선택`}
+          checked={selected.has(entry.name)}
+          onChange={() => toggle(entry.name)}
+          onClick={(e) => e.stopPropagation()}
+        />
       ),
     },
     {
@@ -107,7 +127,11 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
         const { icon: Icon, color } = ICONS[iconKind(entry.name, entry.isDir)];
         const shown = displayName(entry.name);
         return (
-          <span className={`files-name${entry.isDir ? ' files-dir' : ''}`} title={entry.linkTarget !== undefined ? `${shown} -> ${displayName(entry.linkTarget)}` : shown} data-testid="files-name">
+          <span
+            className={`files-name${entry.isDir ? ' files-dir' : ''}`}
+            title={entry.linkTarget !== undefined ? `${shown} -> ${displayName(entry.linkTarget)}` : shown}
+            data-testid="files-name"
+          >
             <Icon size={14} color={color} />
             <span className="files-name-text">{shown}</span>
             {entry.linkTarget !== undefined && <span className="files-link">→ {displayName(entry.linkTarget)}</span>}
@@ -121,7 +145,15 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
       width: '108px',
       title: '권한',
       render: (entry) => (
-        <button type="button" className="files-perm mono" title="클릭하여 권한 변경" onClick={(e) => { e.stopPropagation(); actions.properties(entry); }}>
+        <button
+          type="button"
+          className="files-perm mono"
+          title="클릭하여 권한 변경"
+          onClick={(e) => {
+            e.stopPropagation();
+            actions.properties(entry);
+          }}
+        >
           {entry.permissions}
         </button>
       ),
@@ -138,11 +170,19 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
         return (
           <span className="files-actions">
             {entry.isDir ? (
-              <ActionButton name={name} title="폴더 다운로드 (tar.gz)" icon={FolderDown} disabled={downloading} onClick={() => actions.download(entry)} />
+              <ActionButton
+                name={name}
+                title="폴더 다운로드 (tar.gz)"
+                icon={FolderDown}
+                disabled={downloading}
+                onClick={() => actions.download(entry)}
+              />
             ) : (
               <>
                 <ActionButton name={name} title="다운로드" icon={Download} disabled={downloading} onClick={() => actions.download(entry)} />
-                {isEditable(entry.name, entry.isDir) && <ActionButton name={name} title="편집" icon={SquarePen} onClick={() => actions.open(entry)} />}
+                {isEditable(entry.name, entry.isDir) && (
+                  <ActionButton name={name} title="편집" icon={SquarePen} onClick={() => actions.open(entry)} />
+                )}
               </>
             )}
             <ActionButton name={name} title="이름 변경" icon={Pencil} onClick={() => actions.rename(entry)} />

@@ -32,16 +32,36 @@ export function ViewerPanel({
         <span className="mono ellipsis files-viewer-name">{displayName(viewer.name)}</span>
         <span className="spacer" />
         {editing && (
-          <button type="button" className="btn btn-sm btn-primary" onClick={onSave} disabled={saving || viewer.text === viewer.original} data-testid="files-save">
+          <button
+            type="button"
+            className="btn btn-sm btn-primary"
+            onClick={onSave}
+            disabled={saving || viewer.text === viewer.original}
+            data-testid="files-save"
+          >
             <Save size={13} /> 저장
           </button>
         )}
         {onDownload && (
-          <button type="button" className="btn btn-sm btn-icon" title="다운로드" aria-label="다운로드" onClick={onDownload} disabled={downloadDisabled}>
+          <button
+            type="button"
+            className="btn btn-sm btn-icon"
+            title="다운로드"
+            aria-label="다운로드"
+            onClick={onDownload}
+            disabled={downloadDisabled}
+          >
             <Download size={13} />
           </button>
         )}
-        <button type="button" className="btn btn-sm btn-icon btn-ghost" title="닫기" aria-label="닫기" onClick={onClose} data-testid="files-viewer-close">
+        <button
+          type="button"
+          className="btn btn-sm btn-icon btn-ghost"
+          title="닫기"
+          aria-label="닫기"
+          onClick={onClose}
+          data-testid="files-viewer-close"
+        >
           <X size={13} />
         </button>
       </div>
@@ -73,14 +93,26 @@ export function ViewerPanel({
           <pre className="mono files-info-text" data-testid="files-info">
             {viewer.text}
           </pre>
-          {viewer.kind === 'info' && <div className="files-binary-note">바이너리 파일은 편집할 수 없습니다. 다운로드 버튼으로 받아주세요.</div>}
+          {viewer.kind === 'info' && (
+            <div className="files-binary-note">바이너리 파일은 편집할 수 없습니다. 다운로드 버튼으로 받아주세요.</div>
+          )}
         </div>
       )}
     </div>
   );
 }
 
-export function PropertiesCard({ card, onChange, onApply, onClose }: { card: PropsCard; onChange(card: PropsCard): void; onApply(): void; onClose(): void }) {
+export function PropertiesCard({
+  card,
+  onChange,
+  onApply,
+  onClose,
+}: {
+  card: PropsCard;
+  onChange(card: PropsCard): void;
+  onApply(): void;
+  onClose(): void;
+}) {
   const { entry } = card;
   return (
     <div className="card files-props" data-testid="files-props">
@@ -94,19 +126,43 @@ export function PropertiesCard({ card, onChange, onApply, onClose }: { card: Pro
       <div className="files-props-fields">
         <label>
           권한 (chmod)
-          <input className="input mono" placeholder="755" value={card.mode} onChange={(e) => onChange({ ...card, mode: e.target.value })} data-testid="files-props-mode" />
+          <input
+            className="input mono"
+            placeholder="755"
+            value={card.mode}
+            onChange={(e) => onChange({ ...card, mode: e.target.value })}
+            data-testid="files-props-mode"
+          />
         </label>
         <label>
           소유자
-          <input className="input" placeholder="www-data" value={card.owner} onChange={(e) => onChange({ ...card, owner: e.target.value })} data-testid="files-props-owner" />
+          <input
+            className="input"
+            placeholder="www-data"
+            value={card.owner}
+            onChange={(e) => onChange({ ...card, owner: e.target.value })}
+            data-testid="files-props-owner"
+          />
         </label>
         <label>
           그룹
-          <input className="input" placeholder="www-data" value={card.group} onChange={(e) => onChange({ ...card, group: e.target.value })} data-testid="files-props-group" />
+          <input
+            className="input"
+            placeholder="www-data"
+            value={card.group}
+            onChange={(e) => onChange({ ...card, group: e.target.value })}
+            data-testid="files-props-group"
+          />
         </label>
         {entry.isDir && (
           <label className="files-props-check">
-            <input type="checkbox" checked={card.recursive} onChange={(e) => onChange({ ...card, recursive: e.target.checked })} data-testid="files-props-recursive" /> 하위 포함
+            <input
+              type="checkbox"
+              checked={card.recursive}
+              onChange={(e) => onChange({ ...card, recursive: e.target.checked })}
+              data-testid="files-props-recursive"
+            />{' '}
+            하위 포함
           </label>
         )}
         <button type="button" className="btn btn-primary btn-sm" onClick={onApply} data-testid="files-props-apply">
@@ -120,7 +176,17 @@ export function PropertiesCard({ card, onChange, onApply, onClose }: { card: Pro
   );
 }
 
-export function RenameBar({ name, onChange, onApply, onClose }: { name: string; onChange(name: string): void; onApply(): void; onClose(): void }) {
+export function RenameBar({
+  name,
+  onChange,
+  onApply,
+  onClose,
+}: {
+  name: string;
+  onChange(name: string): void;
+  onApply(): void;
+  onClose(): void;
+}) {
   return (
     <div className="card files-rename" data-testid="files-rename">
       <Pencil size={14} />
@@ -146,7 +212,15 @@ export function RenameBar({ name, onChange, onApply, onClose }: { name: string; 
   );
 }
 
-export function TransferList({ transfers, onCancel, onDismiss }: { transfers: readonly Transfer[]; onCancel(id: string): void; onDismiss(id: string): void }) {
+export function TransferList({
+  transfers,
+  onCancel,
+  onDismiss,
+}: {
+  transfers: readonly Transfer[];
+  onCancel(id: string): void;
+  onDismiss(id: string): void;
+}) {
   if (transfers.length === 0) return null;
   return (
     <div className="files-transfers" data-testid="files-transfers">

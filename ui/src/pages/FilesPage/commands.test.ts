@@ -4,7 +4,19 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { checkAccountName, checkFolderName, existingPath, existsCommand, modeOf, placeUploadCommand, renameCommand, rootReadCommand, sameMode, sha256Command, shaOf } from './commands';
+import {
+  checkAccountName,
+  checkFolderName,
+  existingPath,
+  existsCommand,
+  modeOf,
+  placeUploadCommand,
+  renameCommand,
+  rootReadCommand,
+  sameMode,
+  sha256Command,
+  shaOf,
+} from './commands';
 import { decodeText, encodeText, isEditable, opensAsInfo } from './fileText';
 
 const sh = (command: string) => execFileSync('sh', ['-c', command]).toString();
@@ -28,7 +40,9 @@ describe('modeOf', () => {
 });
 
 describe('name checks', () => {
-  it.each([['a;b'], ['x$y'], ['a|b'], ['a/b'], ['..'], ['.'], ['  ']])('refuses the folder name %j', (name) => expect(checkFolderName(name)).toBe(false));
+  it.each([['a;b'], ['x$y'], ['a|b'], ['a/b'], ['..'], ['.'], ['  ']])('refuses the folder name %j', (name) =>
+    expect(checkFolderName(name)).toBe(false),
+  );
   it('accepts a plain folder name', () => expect(checkFolderName('new dir')).toBe(true));
   it.each([['-R'], ['a b'], ['x;y'], ['']])('refuses the account %j', (name) => expect(checkAccountName(name)).toBe(false));
   it('accepts www-data', () => expect(checkAccountName('www-data')).toBe(true));

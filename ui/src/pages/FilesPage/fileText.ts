@@ -2,7 +2,9 @@
 // editor text and back without changing a byte the operator did not change.
 
 const EDITABLE = new Set(
-  'txt md html htm css js ts jsx tsx json xml yml yaml toml ini conf cfg sh bash py php rb go rs java c h cpp sql env log htaccess gitignore dockerfile makefile csv svg'.split(' '),
+  'txt md html htm css js ts jsx tsx json xml yml yaml toml ini conf cfg sh bash py php rb go rs java c h cpp sql env log htaccess gitignore dockerfile makefile csv svg'.split(
+    ' ',
+  ),
 );
 const IMAGE = new Set('jpg jpeg png gif bmp webp ico svg'.split(' '));
 const BINARY = new Set('zip tar gz bz2 xz 7z rar exe bin so dll o pdf doc docx xls xlsx ppt pptx mp3 mp4 avi mkv mov wav flac'.split(' '));

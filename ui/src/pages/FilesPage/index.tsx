@@ -69,7 +69,13 @@ export default function FilesPage() {
       <header className="page-header">
         <h1 className="page-title">파일 탐색기</h1>
         <span className="spacer" />
-        <button type="button" className="btn btn-sm" onClick={() => void chooseFiles()} disabled={files.uploading} data-testid="files-upload">
+        <button
+          type="button"
+          className="btn btn-sm"
+          onClick={() => void chooseFiles()}
+          disabled={files.uploading}
+          data-testid="files-upload"
+        >
           <Upload size={13} /> {uploadLabel}
         </button>
         <input
@@ -88,7 +94,12 @@ export default function FilesPage() {
           <FolderPlus size={13} /> 새 폴더
         </button>
         {selected.size > 0 && (
-          <button type="button" className="btn btn-sm btn-danger" onClick={() => void files.remove([...selected])} data-testid="files-delete-selected">
+          <button
+            type="button"
+            className="btn btn-sm btn-danger"
+            onClick={() => void files.remove([...selected])}
+            data-testid="files-delete-selected"
+          >
             <Trash2 size={13} />
             {selected.size}개 삭제
           </button>
@@ -126,7 +137,9 @@ export default function FilesPage() {
         </button>
       </div>
 
-      {files.card && <PropertiesCard card={files.card} onChange={files.setCard} onApply={files.applyCard} onClose={() => files.setCard(null)} />}
+      {files.card && (
+        <PropertiesCard card={files.card} onChange={files.setCard} onApply={files.applyCard} onClose={() => files.setCard(null)} />
+      )}
       {files.renaming && (
         <RenameBar
           name={files.renaming.name}

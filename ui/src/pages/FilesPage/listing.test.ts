@@ -17,7 +17,22 @@ describe('parseListing', () => {
   it('keeps every name exactly, never "." or "..", and no total line', () => {
     expect(listing.ok).toBe(true);
     expect(entries.map((e) => e.name).sort()).toEqual(
-      [' lead', 'a  b', 'a b', 'broken', 'cnull', 'devnull', 'dir', 'exe', 'lat\uDCE9in', 'lfile', 'ltoetc', 'nl\nname', 'qu"o\\te', 'trail '].sort(),
+      [
+        ' lead',
+        'a  b',
+        'a b',
+        'broken',
+        'cnull',
+        'devnull',
+        'dir',
+        'exe',
+        'lat\uDCE9in',
+        'lfile',
+        'ltoetc',
+        'nl\nname',
+        'qu"o\\te',
+        'trail ',
+      ].sort(),
     );
   });
 
@@ -34,7 +49,12 @@ describe('parseListing', () => {
   });
 
   it('sorts directories (links to them included) before files', () => {
-    expect(entries.slice(0, 2).map((e) => e.name).sort()).toEqual(['dir', 'ltoetc']);
+    expect(
+      entries
+        .slice(0, 2)
+        .map((e) => e.name)
+        .sort(),
+    ).toEqual(['dir', 'ltoetc']);
   });
 
   it('tells an unreadable directory from an empty one', () => {

@@ -323,7 +323,10 @@ export function useFiles(serverId: string | null, connected: boolean) {
           alert(`${source.name}: 50MB 초과`);
           continue;
         }
-        const exists = (await run(id, existsCommand(remote, source.name, false)).then(existingPath).catch(() => null)) !== null;
+        const exists =
+          (await run(id, existsCommand(remote, source.name, false))
+            .then(existingPath)
+            .catch(() => null)) !== null;
         if (exists && !(await confirm(`"${source.name}" 이(가) 이미 있습니다. 덮어쓸까요?`))) continue;
         const part = childPath(target, partName(source.name, Date.now().toString(36)));
         const transfer: Transfer = {
@@ -356,12 +359,23 @@ export function useFiles(serverId: string | null, connected: boolean) {
     const path = childPath(dir, entry.name);
     if (hasRawBytes(path)) return fail('다운로드', 'UTF-8이 아닌 이름은 내려받을 수 없습니다');
     const local = await saveFileDialog(
-      entry.isDir ? { defaultPath: `${entry.name}.tar.gz`, title: '폴더 다운로드 (압축)' } : { defaultPath: entry.name, title: '파일 저장 위치 선택' },
+      entry.isDir
+        ? { defaultPath: `${entry.name}.tar.gz`, title: '폴더 다운로드 (압축)' }
+        : { defaultPath: entry.name, title: '파일 저장 위치 선택' },
     );
     if (!local) return;
     const sourceDir = dir;
     actions.start('download', '다운로드', async ({ serverId: id }) => {
-      const transfer: Transfer = { id: newTransferId(), name: entry.isDir ? `${entry.name}.tar.gz` : entry.name, direction: 'down', done: 0, total: entry.size, rate: 0, stage: entry.isDir ? '압축 중' : '전송 중', cancellable: !entry.isDir };
+      const transfer: Transfer = {
+        id: newTransferId(),
+        name: entry.isDir ? `${entry.name}.tar.gz` : entry.name,
+        direction: 'down',
+        done: 0,
+        total: entry.size,
+        rate: 0,
+        stage: entry.isDir ? '압축 중' : '전송 중',
+        cancellable: !entry.isDir,
+      };
       await track(transfer, entry.isDir ? '폴더 다운로드' : '다운로드', async (transferId) => {
         let remote = path;
         let archive: string | null = null;
