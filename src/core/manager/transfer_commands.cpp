@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,7 +92,13 @@ public:
 
     void moved(std::string_view data) {
         sha_.add(data);
-        done_ += data.size();
+        counted(data.size());
+    }
+
+    // For a chunk hashed apart (hash()) while it was being sent.
+    void hash(std::string_view data) { sha_.add(data); }
+    void counted(std::size_t bytes) {
+        done_ += bytes;
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ >= kProgressEvery) post(now);
     }
@@ -143,8 +150,13 @@ Result<Json> send_all(std::FILE* local, ssh::SftpFile& file, Meter& meter) {
             break;
         }
         const std::string_view chunk(buffer.data(), n);
-        if (auto written = file.write_all(chunk); !written) return std::unexpected("파일 쓰기 실패: " + written.error());
-        meter.moved(chunk);
+        // Hashing is about as slow as sending: the two run side by side on the
+        // same (unchanging) chunk.
+        auto hashing = std::async(std::launch::async, [&meter, chunk] { meter.hash(chunk); });
+        auto written = file.write_all(chunk);
+        hashing.get();
+        if (!written) return std::unexpected("파일 쓰기 실패: " + written.error());
+        meter.counted(n);
     }
     if (auto closed = file.close(); !closed) return std::unexpected("파일 쓰기 실패: " + closed.error());
     return meter.finish();
