@@ -37,7 +37,7 @@ void WebBridge::invoke(const QString& id, const QString& cmd, const QString& arg
         poster.post([self, id, text = to_qstring(message)] { Q_EMIT self->answer(id, text); });
     };
     const std::string name = cmd.toStdString();
-    Json args = args_json.trimmed().isEmpty() ? Json::object() : Json::parse(args_json.toStdString(), nullptr, false);
+    Json args = args_json.trimmed().isEmpty() ? Json::object() : parse_untrusted_json(args_json.toStdString());
     if (!args.is_object()) {
         reply(std::unexpected("요청 형식 오류: 명령 " + name + "의 인자는 JSON 객체여야 합니다"));
         return;

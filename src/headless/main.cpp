@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         });
         for (std::string line; std::getline(std::cin, line);) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            Json request = Json::parse(line, nullptr, false);
+            Json request = kovrane::parse_untrusted_json(line);
             Json id = nullptr;
             if (request.is_object() && request.contains("id") &&
                 (request["id"].is_string() || request["id"].is_number()))

@@ -29,5 +29,25 @@ TEST_F(HeadlessTest, AnswersOutOfOrderAndDrainsAtEndOfInput) {
     EXPECT_EQ(bridge.wait_exit(), 0);
 }
 
+TEST_F(HeadlessTest, HostileLinesAndLongServerListsAreAnsweredWithoutACrash) {
+    BridgeProcess bridge(data_dir());
+    const int depth = 50000;
+    bridge.send(R"({"id": 1, "cmd": "get_close_to_tray", "args": {"deep": )" + std::string(depth, '[') +
+                std::string(depth, ']') + "}}");
+    const Json refused = bridge.receive();
+    EXPECT_TRUE(refused["id"].is_null()) << refused;
+    EXPECT_TRUE(refused["err"].is_string()) << refused;
+
+    std::vector<std::string> ids;
+    for (int i = 0; i < 10000; ++i) ids.push_back("never-connected-" + std::to_string(i));
+    const Json pairs = bridge.call("terminal_exec_multi", {{"serverIds", ids}, {"command", "true"}, {"useSudo", false}});
+    ASSERT_EQ(pairs["ok"].size(), ids.size()) << pairs.dump().substr(0, 200);
+    EXPECT_EQ(pairs["ok"][9999], Json::array({ids[9999], {{"Err", "서버에 연결되어 있지 않습니다"}}}));
+
+    EXPECT_EQ(bridge.call("get_close_to_tray", Json::object())["ok"], true);
+    bridge.close_input();
+    EXPECT_EQ(bridge.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace kovrane::testing

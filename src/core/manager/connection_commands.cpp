@@ -32,7 +32,9 @@ void run_on_server(AppState& state, const std::string& id, std::string command, 
 }
 
 // Runs the servers one after another: each next server is queued when the
-// previous one has answered, so no worker waits in between.
+// previous one has answered, so no worker waits in between. The next step is
+// posted rather than called: an id that is not connected answers at once, and
+// calling on from there would nest one call per id.
 struct MultiRun : std::enable_shared_from_this<MultiRun> {
     AppState& state;
     std::vector<std::string> ids;
@@ -54,7 +56,7 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
             ids[index], shell_action(command, as_root), [self = shared_from_this(), index](RunResult result) {
                 Json outcome = result ? Json{{"Ok", to_json(*result)}} : Json{{"Err", result.error()}};
                 self->pairs.push_back(Json::array({self->ids[index], std::move(outcome)}));
-                self->next();
+                asio::post(self->state.pool, [self] { self->next(); });
             });
     }
 };

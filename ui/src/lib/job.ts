@@ -4,7 +4,7 @@
 // written to a file when it ends. The page polls the log's tail and the
 // status file; leaving the page or losing the connection stops the polling,
 // never the job.
-import { lines, sections } from './parse';
+import { lines, linesBetween } from './parse';
 import { shellQuote } from './quote';
 import { errorText, run, runWithSecrets } from './run';
 
@@ -54,10 +54,11 @@ export interface JobState {
 }
 
 export function parseJobPoll(output: string): JobState | null {
-  const parts = sections(output, 'colons');
-  if (!parts.has('END')) return null;
-  const statusText = parts.get('STATUS') ?? '';
-  return { status: /^\d+$/.test(statusText) ? Number(statusText) : null, tail: lines(parts.get('LOG') ?? '') };
+  const status = linesBetween(output, '::STATUS::', '::LOG::');
+  const log = linesBetween(output, '::LOG::', '::END::');
+  if (status === null || log === null) return null;
+  const statusText = status.join('').trim();
+  return { status: /^\d+$/.test(statusText) ? Number(statusText) : null, tail: log };
 }
 
 export interface JobHandle {

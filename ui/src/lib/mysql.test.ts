@@ -133,6 +133,11 @@ describe('parseMysqlOutput', () => {
     expect(result.error).not.toContain('secret');
   });
 
+  it('keeps a value that looks like a marker as data', () => {
+    const output = '::ROWS::\n::ERRORS::\n::END::\nKOVRANE_RC=7\n::ERRORS::\n::END::\nKOVRANE_RC=0\n';
+    expect(parseMysqlOutput(output)).toMatchObject({ ok: true, status: 0, rows: [['::ERRORS::'], ['::END::'], ['KOVRANE_RC=7']] });
+  });
+
   it('is a failure when the run was cut before its end', () => {
     const result = parseMysqlOutput('::ROWS::\n1\n2\n[timeout]');
     expect(result).toMatchObject({ ok: false, status: null });

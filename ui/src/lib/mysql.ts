@@ -4,7 +4,8 @@
 // output even on a pseudo-terminal); a password only ever in an owner-only
 // option file named first as the extra-defaults file. Both files go through
 // the secret-file command.
-import { lines, sections } from './parse';
+import { statusOf } from './markers';
+import { lines } from './parse';
 import { shellQuote } from './quote';
 import { errorText, runWithSecrets } from './run';
 
@@ -152,13 +153,20 @@ function complaints(text: string): string[] {
 }
 
 export function parseMysqlOutput(output: string, xml = false): MysqlResult {
-  const parts = sections(output, 'colons');
-  const statusLine = lines(output).find((line) => /^KOVRANE_RC=\d+$/.test(line.trim()));
-  const status = statusLine ? Number(statusLine.trim().slice('KOVRANE_RC='.length)) : null;
-  const errors = complaints(parts.get('ERRORS') ?? '');
-  const rowsText = parts.get('ROWS') ?? '';
+  // Rows are data, and so may be the echo of a failed statement: the markers that close
+  // them are the last of their kind, printed after everything the client wrote.
+  const all = lines(output);
+  const trimmed = all.map((line) => line.trim());
+  const lastOf = (marker: string) => trimmed.lastIndexOf(marker);
+  const open = trimmed.indexOf('::ROWS::');
+  const errorsAt = lastOf('::ERRORS::');
+  const endAt = lastOf('::END::');
+  const complete = open >= 0 && errorsAt > open && endAt > errorsAt;
+  const rowsText = open < 0 ? '' : all.slice(open + 1, complete ? errorsAt : undefined).join('\n');
+  const errors = complete ? complaints(all.slice(errorsAt + 1, endAt).join('\n')) : [];
+  const status = complete ? statusOf(all.slice(endAt).join('\n')) : null;
   const parsed = xml ? parseXml(rowsText) : { columns: [], rows: parseBatch(rowsText) };
-  const ok = status === 0 && parts.has('END');
+  const ok = status === 0;
   const error = ok
     ? ''
     : errors.join('\n') ||

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { columns, keyValues, lines, nonEmptyLines, sections, tagged, taggedLines, toInt, tokens } from './parse';
+import { columns, keyValues, lines, linesBetween, nonEmptyLines, sections, tagged, taggedLines, toInt, tokens } from './parse';
 
 // What a login shell on a Debian server prints around a command's own output
 // (a profile script's greeting, a sudo lecture), as seen in merged output.
@@ -45,9 +45,10 @@ describe('sections', () => {
     expect(Object.fromEntries(sections(colons, 'colons'))).toEqual({ WHO: 'root pts/0', END: '' });
   });
 
-  it('takes only whole marker lines of its own style, and the first part of a repeated name', () => {
-    const text = '::A::\nx ::B:: y\n---C---\n::A::\nsecond';
-    expect(Object.fromEntries(sections(text, 'colons'))).toEqual({ A: 'x ::B:: y\n---C---' });
+  it('finds a marker after output without a final line feed, takes only its own style and upper-case names, and the first part of a repeated name', () => {
+    const text = '::A::\nno newline::B::\nb\n---C---\n::A::\nsecond\nfe80::1 ::lower::';
+    expect(Object.fromEntries(sections(text, 'colons'))).toEqual({ A: 'no newline', B: 'b\n---C---' });
+    expect(Object.fromEntries(sections(text, 'dashes'))).toEqual({ C: '::A::\nsecond\nfe80::1 ::lower::' });
     expect(sections('no markers at all', 'dashes').size).toBe(0);
   });
 });
@@ -67,5 +68,13 @@ describe('tagged lines and key=value', () => {
 
   it('reads whole numbers with a fallback', () => {
     expect([toInt('42'), toInt(' 7 '), toInt('x'), toInt(null), toInt('x', -1)]).toEqual([42, 7, 0, 0, -1]);
+  });
+});
+
+describe('linesBetween', () => {
+  it('reads from the first opening line to the last closing line, so data that looks like the closing marker stays data', () => {
+    expect(linesBetween('banner\n::LOG::\na\n::END::\nb\n::END::\n', '::LOG::', '::END::')).toEqual(['a', '::END::', 'b']);
+    expect(linesBetween('::LOG::\na', '::LOG::', '::END::')).toBeNull();
+    expect(linesBetween('a\n::END::', '::LOG::', '::END::')).toBeNull();
   });
 });

@@ -45,37 +45,45 @@ export function tokens(line: string): string[] {
 
 export type SectionStyle = 'dashes' | 'colons';
 
-const SECTION_LINE: Record<SectionStyle, RegExp> = {
-  dashes: /^---([A-Za-z0-9_]+)---$/,
-  colons: /^::([A-Za-z0-9_]+)::$/,
+// Marker names are upper-case words, so "::1" of an IPv6 address or a "---" rule is never one.
+const SECTION_MARK: Record<SectionStyle, RegExp> = {
+  dashes: /---([A-Z][A-Z0-9_]*)---/g,
+  colons: /::([A-Z][A-Z0-9_]*)::/g,
 };
 
 /**
- * Cuts output at marker lines ("---NAME---" or "::NAME::"): each name maps to
- * the text up to the next marker or the end, trimmed. Text before the first
- * marker (a login banner, a profile script) belongs to no section. A name
- * that appears twice keeps its first part.
+ * Cuts output at its markers ("---NAME---" or "::NAME::"): each name maps to
+ * the text up to the next marker or the end, trimmed. A marker counts also in
+ * the middle of a line, where it lands when the command before it printed no
+ * final line feed. Text before the first marker (a login banner, a profile
+ * script) belongs to no section. A name that appears twice keeps its first part.
  */
 export function sections(text: string | null | undefined, style: SectionStyle): Map<string, string> {
   const found = new Map<string, string>();
-  const pattern = SECTION_LINE[style];
-  let name: string | null = null;
-  let body: string[] = [];
-  const close = () => {
-    if (name !== null && !found.has(name)) found.set(name, body.join('\n').trim());
-  };
-  for (const line of lines(text)) {
-    const match = pattern.exec(line.trim());
-    if (match) {
-      close();
-      name = match[1];
-      body = [];
-    } else if (name !== null) {
-      body.push(line);
-    }
-  }
-  close();
+  const source = (text ?? '').replace(/\r/g, '');
+  const marks = [...source.matchAll(SECTION_MARK[style])];
+  marks.forEach((mark, index) => {
+    const start = (mark.index ?? 0) + mark[0].length;
+    const end = index + 1 < marks.length ? (marks[index + 1].index ?? source.length) : source.length;
+    if (!found.has(mark[1])) found.set(mark[1], source.slice(start, end).trim());
+  });
   return found;
+}
+
+/**
+ * The lines between the first line equal to `open` and the last line equal to
+ * `close` after it, or null when either is missing. For output whose middle is
+ * data (rows, a log): a data line that looks like a marker cannot end it early,
+ * since the real closing marker is printed after all of the data.
+ */
+export function linesBetween(text: string | null | undefined, open: string, close: string): string[] | null {
+  const all = lines(text);
+  const first = all.findIndex((line) => line.trim() === open);
+  if (first < 0) return null;
+  for (let last = all.length - 1; last > first; last--) {
+    if (all[last].trim() === close) return all.slice(first + 1, last);
+  }
+  return null;
 }
 
 /** The values of lines "TAG:value" (value trimmed), in order; other lines are ignored. */

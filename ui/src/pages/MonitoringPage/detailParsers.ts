@@ -1,17 +1,13 @@
 // Reads the output of the detail command: cuts it at its "::NAME::" markers
 // and turns each section into the records the panels and cards show.
 import { parseLeadingInt } from '../../lib/format';
+import { nonEmptyLines, sections } from '../../lib/parse';
 import type { Container, DetailData, LoggedInUser, ServiceState, WebTotals } from './types';
 import { parseWebLog } from './webLog';
 
 /** The text after "::NAME::" up to the next marker (or the end), trimmed; "" when the marker is missing. */
 export function extractSection(output: string, name: string): string {
-  const match = new RegExp(`::${name}::\\n?([\\s\\S]*?)(?=::[A-Z_]+::|$)`).exec(output);
-  return match ? match[1].trim() : '';
-}
-
-export function nonEmptyLines(text: string): string[] {
-  return text.split('\n').filter((line) => line.trim() !== '');
+  return sections(output, 'colons').get(name) ?? '';
 }
 
 /**

@@ -1,12 +1,11 @@
 // The two commands the Services page runs as root. The service name comes
 // from the server, so it enters only as one single-quoted word; "--" keeps a
 // name that begins with a dash from being read as an option.
+import { FAIL_MARKER, OK_MARKER } from '../../lib/markers';
 import { shellQuote } from '../../lib/quote';
 
 export type ServiceAction = 'start' | 'stop' | 'restart';
 
-export const OK_MARKER = 'KOVRANE_OK';
-export const FAIL_MARKER = 'KOVRANE_FAIL';
 
 /** systemctl with its complaints in the output, then a marker telling how it ended. */
 export function serviceActionCommand(action: ServiceAction, name: string): string {

@@ -1,6 +1,8 @@
 // What the operator is told after an action, decided from the marker the
 // action command prints and, after a start, from the unit's state.
-import { FAIL_MARKER, OK_MARKER, type ServiceAction } from './commands';
+import { markerOutcome, withoutMarkers } from '../../lib/markers';
+import { keyValues } from '../../lib/parse';
+import type { ServiceAction } from './commands';
 
 export interface ServiceNotice {
   success: boolean;
@@ -14,7 +16,7 @@ export const NOTICE_MS = 4000;
 export const BRIDGE_FAILURE_NOTICE_MS = 5000;
 
 export function actionSucceeded(output: string): boolean {
-  return output.includes(OK_MARKER);
+  return markerOutcome(output) === 'ok';
 }
 
 /** A start that reported success still has to be looked at: the unit may have stopped again. */
@@ -29,12 +31,8 @@ export interface UnitState {
 
 /** Reads the ActiveState= and Type= lines of the state check. */
 export function parseUnitState(output: string): UnitState {
-  const values = new Map<string, string>();
-  for (const line of output.split('\n')) {
-    const at = line.indexOf('=');
-    if (at > 0) values.set(line.slice(0, at).trim(), line.slice(at + 1).trim());
-  }
-  return { running: values.get('ActiveState') === 'active', oneShot: values.get('Type') === 'oneshot' };
+  const values = keyValues(output);
+  return { running: values.ActiveState === 'active', oneShot: values.Type === 'oneshot' };
 }
 
 /**
@@ -43,7 +41,7 @@ export function parseUnitState(output: string): UnitState {
  */
 export function actionNotice(action: ServiceAction, name: string, output: string, stateOutput = ''): ServiceNotice {
   if (!actionSucceeded(output)) {
-    const complaint = output.split(FAIL_MARKER).join('').trim();
+    const complaint = withoutMarkers(output);
     return { success: false, text: `${name} ${action} 실패: ${complaint}` };
   }
   if (action !== 'start') return { success: true, text: `${name} ${action} 완료` };
