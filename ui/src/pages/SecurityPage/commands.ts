@@ -69,6 +69,8 @@ export function allowCommand(port: number, protocol: Protocol): string {
   return `ufw allow ${port}/${protocol} 2>&1`;
 }
 
+export const RULES_CHANGED = '규칙 목록이 바뀌었습니다. 새로고침 후 다시 시도하세요';
+
 /**
  * Deletes rule {number} only while ufw still lists exactly the line the
  * operator saw as that number: rules renumber when others come or go.
@@ -77,7 +79,7 @@ export function deleteRuleCommand(number: number, shownLine: string): string {
   return [
     '(',
     `kv_now=$(ufw status numbered 2>/dev/null | grep -E '^\\[ *${number}\\] ' | sed 's/[[:space:]]*$//')`,
-    `if [ "$kv_now" != ${shellQuote(shownLine)} ]; then echo '규칙 목록이 바뀌었습니다. 새로고침 후 다시 시도하세요'; exit 1; fi`,
+    `if [ "$kv_now" != ${shellQuote(shownLine)} ]; then echo ${shellQuote(RULES_CHANGED)}; exit 1; fi`,
     `ufw --force delete ${number} 2>&1`,
     ')',
   ].join('\n');

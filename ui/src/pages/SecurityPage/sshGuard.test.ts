@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { deleteRuleCommand, enableCommand } from './commands';
-import { addedRuleCovers, deleteRefusal, missingSshPorts, sshPortsOf, targetCovers } from './sshGuard';
+import { addedRuleCovers, deleteRefusal, missingSshPorts, ruleLine, sshPortsOf, targetCovers } from './sshGuard';
 
 // Captured on the test server: rules 1-8 and their v6 twins.
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
@@ -118,4 +118,12 @@ describe('change commands', () => {
       '(\nufw allow 22/tcp 2>&1 || exit 1\nufw allow 2222/tcp 2>&1 || exit 1\nufw --force enable 2>&1\n)',
     );
   });
+});
+
+describe('ruleLine', () => {
+  it.each([
+    [1, '[ 1] 22/tcp                     ALLOW IN    Anywhere'],
+    [10, '[10] 2222/tcp (v6)              LIMIT IN    Anywhere (v6)'],
+    [16, null],
+  ])('%d', (number, line) => expect(ruleLine(STATUS, number)).toBe(line));
 });

@@ -84,6 +84,12 @@ export function sshPortsOf(sshdPortList: readonly number[], recordPort: number |
   return [...new Set(all)];
 }
 
+/** The status line numbered {number} as ufw prints it now (trailing blanks cut), or null. */
+export function ruleLine(statusText: string, number: number): string | null {
+  const pattern = new RegExp(`^\\[\\s*${number}\\]\\s`);
+  return lines(statusText).find((line) => pattern.test(line))?.trimEnd() ?? null;
+}
+
 /**
  * Why rule {number} may not go while the firewall is on: it is the only rule
  * letting anyone in to an SSH port. Null when it may go.

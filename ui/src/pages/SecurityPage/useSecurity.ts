@@ -11,6 +11,7 @@ import {
   DISABLE_COMMAND,
   FIREWALL_FACTS_COMMAND,
   LOAD_COMMAND,
+  RULES_CHANGED,
   allowCommand,
   deleteRuleCommand,
   enableCommand,
@@ -29,7 +30,7 @@ import {
   type SshSettings,
   type UfwState,
 } from './parse';
-import { deleteRefusal, missingSshPorts, sshPortsOf } from './sshGuard';
+import { deleteRefusal, missingSshPorts, ruleLine, sshPortsOf } from './sshGuard';
 
 export interface SecurityData {
   loaded: boolean;
@@ -149,6 +150,11 @@ export function useSecurity(serverId: string | null, connected: boolean, recordP
         const what = '규칙 삭제';
         const facts = await freshFacts(id, current, what);
         if (!facts || !current()) return;
+        if (ruleLine(facts.statusText, rule.number) !== rule.line) {
+          push('error', `${what} 실패: ${RULES_CHANGED}`);
+          refresh();
+          return;
+        }
         const refusal = deleteRefusal(facts.statusText, rule.number, facts.sshPorts, facts.active);
         if (refusal) {
           push('error', `${what} 실패: ${refusal}`);
@@ -159,7 +165,7 @@ export function useSecurity(serverId: string | null, connected: boolean, recordP
         await change(id, current, deleteRuleCommand(rule.number, rule.line), '규칙 삭제 완료', what);
       });
     },
-    [start, freshFacts, change, push],
+    [start, freshFacts, change, push, refresh],
   );
 
   const enable = useCallback(() => {
