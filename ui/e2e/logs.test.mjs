@@ -18,11 +18,23 @@ async function openLogs(page) {
 }
 
 const shownLines = (page) => page.getByTestId('log-line').allInnerTexts();
-const notices = (page) => page.getByTestId('logs-notices').allInnerTexts().then((texts) => texts.join('\n'));
-const waitNotice = (page, text, tries = 300) => waitUntil(() => notices(page), (shown) => shown.includes(text), `the notice "${text}"`, tries);
+const notices = (page) =>
+  page
+    .getByTestId('logs-notices')
+    .allInnerTexts()
+    .then((texts) => texts.join('\n'));
+const waitNotice = (page, text, tries = 300) =>
+  waitUntil(
+    () => notices(page),
+    (shown) => shown.includes(text),
+    `the notice "${text}"`,
+    tries,
+  );
 
 test('the viewer follows a file being written, filters it, and offers the journal when the file is gone', needsTesthost(), async () => {
-  onTesthost("printf 'kernel: boot line one\\nkernel: WARNING something odd\\nkernel: error in driver\\n' >/var/log/kern.log && chmod 644 /var/log/kern.log");
+  onTesthost(
+    "printf 'kernel: boot line one\\nkernel: WARNING something odd\\nkernel: error in driver\\n' >/var/log/kern.log && chmod 644 /var/log/kern.log",
+  );
   try {
     const page = await ui().newPage({ servers: [testhostServer('logs', { name: 'Logs host' })] });
     await openLogs(page);
@@ -35,11 +47,19 @@ test('the viewer follows a file being written, filters it, and offers the journa
     await page.getByTestId('logs-absent').waitFor();
     assert.match(await page.getByTestId('logs-absent').innerText(), /로그 파일을 찾을 수 없습니다/);
     await page.getByTestId('logs-use-journal').click();
-    await waitUntil(() => page.getByTestId('log-line').count(), (count) => count > 10, 'journal lines');
+    await waitUntil(
+      () => page.getByTestId('log-line').count(),
+      (count) => count > 10,
+      'journal lines',
+    );
     assert.equal(await page.getByTestId('logs-where').innerText(), 'journalctl');
 
     await page.getByTestId('logs-source-kern').click();
-    await waitUntil(() => shownLines(page), (texts) => texts.length === 3, 'the kernel log');
+    await waitUntil(
+      () => shownLines(page),
+      (texts) => texts.length === 3,
+      'the kernel log',
+    );
     assert.deepEqual(await page.locator('[data-testid="log-line"]').evaluateAll((rows) => rows.map((row) => row.className)), [
       'log-line log-plain',
       'log-line log-warn',
@@ -47,7 +67,11 @@ test('the viewer follows a file being written, filters it, and offers the journa
     ]);
     // Written while the page looks: the 3-second refresh brings it in.
     onTesthost("echo 'kernel: a line written later' >>/var/log/kern.log");
-    await waitUntil(() => shownLines(page), (texts) => texts.some((text) => text.includes('a line written later')), 'the new line');
+    await waitUntil(
+      () => shownLines(page),
+      (texts) => texts.some((text) => text.includes('a line written later')),
+      'the new line',
+    );
     await page.getByTestId('logs-search').fill('KERNEL: A');
     assert.deepEqual(await shownLines(page), ['1\nkernel: a line written later']);
     await page.getByTestId('logs-search').fill('');
@@ -59,7 +83,11 @@ test('the viewer follows a file being written, filters it, and offers the journa
     await page.waitForTimeout(4000);
     assert.ok(!(await shownLines(page)).some((text) => text.includes('while paused')));
     await page.getByTestId('logs-refresh').click();
-    await waitUntil(() => shownLines(page), (texts) => texts.some((text) => text.includes('while paused')), 'the line after refresh');
+    await waitUntil(
+      () => shownLines(page),
+      (texts) => texts.some((text) => text.includes('while paused')),
+      'the line after refresh',
+    );
     await shot(page, 'logs-viewer');
 
     // The world-readable file was read as the login user: no sudo for it.
@@ -80,8 +108,16 @@ test('the viewer follows a file being written, filters it, and offers the journa
 
     // A root-only file (PHP-FPM's, of the installed version) is read through sudo.
     await page.getByTestId('logs-source-php-fpm').click();
-    await waitUntil(() => page.getByTestId('logs-where').innerText(), (where) => where === '/var/log/php8.2-fpm.log', 'the PHP-FPM path');
-    await waitUntil(() => shownLines(page), (texts) => texts.some((text) => text.includes('NOTICE')), 'the PHP-FPM log');
+    await waitUntil(
+      () => page.getByTestId('logs-where').innerText(),
+      (where) => where === '/var/log/php8.2-fpm.log',
+      'the PHP-FPM path',
+    );
+    await waitUntil(
+      () => shownLines(page),
+      (texts) => texts.some((text) => text.includes('NOTICE')),
+      'the PHP-FPM log',
+    );
   } finally {
     onTesthost('rm -f /var/log/kern.log');
   }
@@ -94,7 +130,11 @@ test('the viewer keeps up with 10,000 lines', needsTesthost(), async () => {
     await openLogs(page);
     await page.getByTestId('logs-source-kern').click();
     await page.getByTestId('logs-count').selectOption('10000');
-    await waitUntil(() => page.getByTestId('logs-lines').getAttribute('data-count'), (count) => count === '10000', 'ten thousand lines');
+    await waitUntil(
+      () => page.getByTestId('logs-lines').getAttribute('data-count'),
+      (count) => count === '10000',
+      'ten thousand lines',
+    );
     // Only the lines in view are drawn, and the view follows the end.
     const drawn = await page.getByTestId('log-line').count();
     assert.ok(drawn < 200, `${drawn} lines drawn`);
@@ -119,7 +159,11 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
     await openLogs(page);
     await page.getByTestId('logs-tab-manage').click();
     const row = (id) => page.locator(`[data-testid="logs-file-row"][data-source="${id}"]`);
-    await waitUntil(() => row('syslog').getAttribute('data-present'), (present) => present === 'true', 'the syslog row');
+    await waitUntil(
+      () => row('syslog').getAttribute('data-present'),
+      (present) => present === 'true',
+      'the syslog row',
+    );
     assert.match(await row('syslog').innerText(), /시스템 로그\s+\/var\/log\/syslog\s+12 B\s+2개 \(\d+ B\)/);
     assert.equal(await row('boot').getAttribute('data-present'), 'false');
     assert.match(await row('boot').innerText(), /-\s+-/);
@@ -141,20 +185,31 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
 
     // All archives.
     await page.getByTestId('logs-delete-all-archives').click();
-    assert.equal(await page.locator('.log-confirm-text').innerText(), '모든 로그 파일의 아카이브(.gz, .1, .2 등)를 삭제합니다. 현재 로그는 유지됩니다.');
+    assert.equal(
+      await page.locator('.log-confirm-text').innerText(),
+      '모든 로그 파일의 아카이브(.gz, .1, .2 등)를 삭제합니다. 현재 로그는 유지됩니다.',
+    );
     await page.getByTestId('logs-confirm-yes').click();
     await waitNotice(page, '✓ 전체 아카이브 삭제 완료');
     assert.equal(onTesthost('ls /var/log/auth.log.* 2>/dev/null | wc -l').trim(), '0');
     assert.equal(onTesthost('cat /var/log/auth.log').trim(), 'auth line');
 
     // Emptying keeps the file; an empty file counts as absent.
-    await waitUntil(() => row('auth').getByTestId('logs-empty').count(), (count) => count === 1, 'the auth row');
+    await waitUntil(
+      () => row('auth').getByTestId('logs-empty').count(),
+      (count) => count === 1,
+      'the auth row',
+    );
     await row('auth').getByTestId('logs-empty').click();
     assert.equal(await page.locator('.log-confirm-text').innerText(), '인증 로그 내용을 비웁니다 (파일은 유지, 로깅 계속 작동)');
     await page.getByTestId('logs-confirm-yes').click();
     await waitNotice(page, '✓ 인증 로그 비우기 완료');
     assert.equal(onTesthost('stat -c %s /var/log/auth.log').trim(), '0');
-    await waitUntil(() => row('auth').getAttribute('data-present'), (present) => present === 'false', 'the emptied row to dim');
+    await waitUntil(
+      () => row('auth').getAttribute('data-present'),
+      (present) => present === 'false',
+      'the emptied row to dim',
+    );
 
     // The journal, by size.
     await page.getByTestId('logs-vacuum---vacuum-size=500M').click();
@@ -174,7 +229,11 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
     await page.getByTestId('logs-logrotate').click();
     await page.getByTestId('logs-confirm-yes').click();
     await waitNotice(page, '✓ logrotate 강제 실행 완료'); // its post-rotate scripts reload the services
-    await waitUntil(() => page.getByTestId('logs-logrotate-status').innerText(), (text) => text.includes('logrotate state'), 'the logrotate status');
+    await waitUntil(
+      () => page.getByTestId('logs-logrotate-status').innerText(),
+      (text) => text.includes('logrotate state'),
+      'the logrotate status',
+    );
   } finally {
     onTesthost('rm -f /var/log/syslog /var/log/syslog.* /var/log/auth.log /var/log/auth.log.*');
   }

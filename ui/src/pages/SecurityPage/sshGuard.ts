@@ -87,7 +87,11 @@ export function sshPortsOf(sshdPortList: readonly number[], recordPort: number |
 /** The status line numbered {number} as ufw prints it now (trailing blanks cut), or null. */
 export function ruleLine(statusText: string, number: number): string | null {
   const pattern = new RegExp(`^\\[\\s*${number}\\]\\s`);
-  return lines(statusText).find((line) => pattern.test(line))?.trimEnd() ?? null;
+  return (
+    lines(statusText)
+      .find((line) => pattern.test(line))
+      ?.trimEnd() ?? null
+  );
 }
 
 /**
