@@ -46,7 +46,7 @@ export default tseslint.config(
     ignores: [
       '**/*.test.ts',
       '**/use*.ts',
-      'src/lib/{run,rootFile,job,steps,mysql,activeServer}.ts',
+      'src/lib/{run,rootFile,job,steps,mysql,activeServer,serverStatus}.ts',
       'src/terminal/terminalSession.ts',
       'src/shell/connectFlow.ts',
       'src/shell/pageTable.ts',

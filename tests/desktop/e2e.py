@@ -1,4 +1,5 @@
 """End-to-end tests of the real desktop program; run by run.sh inside its display."""
+import json
 import os
 import socket
 import subprocess
@@ -155,7 +156,37 @@ def test_local_storage_survives_restart_and_stale_lock():
     app.stop()
 
 
-TESTS = [test_window_page_and_bridge, test_credentials_round_trip, test_confirm_answers_when_chosen,
+WINDOW_EXTENT = """JSON.stringify({
+    view: [innerWidth, innerHeight],
+    page: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
+    pane: (() => { const p = document.querySelector('.main-layer:not([hidden]) > .page');
+                   return [p.scrollHeight, p.clientHeight]; })(),
+    tallest: [...document.querySelectorAll('body *')]
+        .filter((e) => e.getBoundingClientRect().bottom > innerHeight + 0.5)
+        .slice(0, 5).map((e) => e.tagName + '.' + e.className + ' ' + e.getBoundingClientRect().bottom)})"""
+
+
+def test_window_never_scrolls_as_a_whole():
+    """Only the panes with long content scroll, at the first size and at the smallest one: the
+    welcome screen has none."""
+    app = App()
+    try:
+        wait_for(lambda: app.devtools.evaluate("!!document.querySelector('[data-testid=dashboard-welcome]')"),
+                 30, "welcome screen not shown")
+        for size in (None, (1000, 700)):
+            if size:
+                xdotool("windowsize", "--sync", str(app.window), str(size[0]), str(size[1]))
+                wait_for(lambda: app.devtools.evaluate(f"innerWidth === {size[0]}"), 20, "window not resized")
+            extent = json.loads(app.devtools.evaluate(WINDOW_EXTENT))
+            screenshot(os.path.join(ARTIFACTS, f"welcome-{extent['view'][0]}x{extent['view'][1]}.png"))
+            assert extent["page"][0] <= extent["view"][0] and extent["page"][1] <= extent["view"][1], extent
+            # Nothing on the welcome screen is long: its pane shows no scrollbar either.
+            assert extent["pane"][0] <= extent["pane"][1], extent
+    finally:
+        app.stop()
+
+
+TESTS = [test_window_page_and_bridge, test_window_never_scrolls_as_a_whole, test_credentials_round_trip, test_confirm_answers_when_chosen,
          test_close_to_tray_second_start_and_quit, test_local_storage_survives_restart_and_stale_lock]
 
 

@@ -52,7 +52,8 @@ TEST_F(InspectionTest, StatusDescribesThisHost) {
     for (const auto& item : status.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "online", "cpu_percent", "memory_used", "memory_total",
                                                "disk_used", "disk_total", "uptime", "load_avg", "os_info",
-                                               "hostname", "kernel", "net_rx", "net_tx"}));
+                                               "hostname", "kernel", "net_rx", "net_tx",
+                                               "disk_available"}));
     EXPECT_EQ(status["id"], "s");
     EXPECT_EQ(status["online"], true);
 
@@ -74,6 +75,15 @@ TEST_F(InspectionTest, StatusDescribesThisHost) {
     for (const Json& load : status["load_avg"]) EXPECT_TRUE(load.is_number_float()) << load;
     EXPECT_GE(status["cpu_percent"].get<double>(), 0.0);
     EXPECT_LE(status["cpu_percent"].get<double>(), 100.0);
+    // df's view: what ordinary users may still fill, the reserved blocks left out.
+    EXPECT_GT(status["disk_available"].get<std::uint64_t>(), 0u);
+    EXPECT_LE(status["disk_available"].get<std::uint64_t>() + status["disk_used"].get<std::uint64_t>(),
+              status["disk_total"].get<std::uint64_t>());
+
+    // The second snapshot's CPU share is measured since the first one.
+    const Json again = answer("get_server_status", "s");
+    EXPECT_GE(again["cpu_percent"].get<double>(), 0.0);
+    EXPECT_LE(again["cpu_percent"].get<double>(), 100.0);
 }
 
 TEST_F(InspectionTest, ProcessesIncludeABusyProcessWeStarted) {

@@ -346,6 +346,19 @@ TEST_F(PtyTest, AWriteAProgramDoesNotReadHoldsUpNothingElse) {
     call("pty_close", {{"sessionId", "free"}});
 }
 
+TEST_F(PtyTest, KoreanTypedKeyByKeyReachesTheLineEditorAsText) {
+    // The test accounts log in with no locale at all, as on many servers.
+    open_ok("keys");
+    for (const std::string key : {"e", "c", "h", "o", " ", "한", "글", "=", "$", "(", "(", "6", "*", "7", ")", ")", "\n"}) {
+        auto answer = write("keys", key);
+        ASSERT_TRUE(answer.has_value()) << answer.error();
+    }
+    ASSERT_TRUE(screen_->wait_for("keys", "한글=42")) << screen_->text("keys");
+    type("keys", "locale charmap; echo c$((0))m", "c0m");
+    EXPECT_THAT(screen_->text("keys"), HasSubstr("UTF-8\r\n"));
+    call("pty_close", {{"sessionId", "keys"}});
+}
+
 TEST_F(PtyTest, DeliversLargeOutputCompleteAndInOrderInCappedBursts) {
     open_ok("big");
     type("big", "seq 1 200000; echo do$((0))ne", "do0ne");

@@ -68,7 +68,9 @@ TEST_F(RootTest, AListingOfTheRunningCommandsIsNeverTakenForThePrompt) {
         EXPECT_THAT(out, HasSubstr("\nen1d\n")) << label;
         EXPECT_EQ(result["exit_code"], 0) << label;
         EXPECT_THAT(out, Not(HasSubstr(login_password))) << label;
-        if (!root_password.empty()) EXPECT_THAT(out, Not(HasSubstr(root_password))) << label;
+        if (!root_password.empty()) {
+            EXPECT_THAT(out, Not(HasSubstr(root_password))) << label;
+        }
     }
 }
 

@@ -69,20 +69,10 @@ done
 
 KEYS=$DIR/keys
 mkdir -m 0700 "$KEYS"
-keygen() { # FILE COMMENT PASSPHRASE TYPE-ARGS...
-    local file=$1 comment=$2 pp=$3
-    shift 3
-    ssh-keygen -q "$@" -N "$pp" -C "$comment" -f "$file" </dev/null
-}
 keygen_pids=()
-keygen "$KEYS/id_ed25519" kvt_key-ed25519 "" -t ed25519 & keygen_pids+=($!)
-keygen "$KEYS/id_ed25519_pp" kvt_key-ed25519-pp "$PP_ED25519" -t ed25519 & keygen_pids+=($!)
-keygen "$KEYS/id_rsa" kvt_key-rsa "" -t rsa -b 3072 & keygen_pids+=($!)
-keygen "$KEYS/id_rsa_pp" kvt_key-rsa-pp "$PP_RSA" -t rsa -b 3072 & keygen_pids+=($!)
-keygen "$KEYS/id_ecdsa" kvt_key-ecdsa "" -t ecdsa -b 256 & keygen_pids+=($!)
-keygen "$KEYS/id_ecdsa_pp" kvt_key-ecdsa-pp "$PP_ECDSA" -t ecdsa -b 384 & keygen_pids+=($!)
-keygen "$DIR/ssh_host_ed25519_key" kovrane-test-host "" -t ed25519 & keygen_pids+=($!)
-keygen "$DIR/ssh_host_rsa_key" kovrane-test-host "" -t rsa -b 3072 & keygen_pids+=($!)
+kvt_account_keys "$KEYS"
+kvt_keygen "$DIR/ssh_host_ed25519_key" kovrane-test-host "" -t ed25519 & keygen_pids+=($!)
+kvt_keygen "$DIR/ssh_host_rsa_key" kovrane-test-host "" -t rsa -b 3072 & keygen_pids+=($!)
 for p in "${keygen_pids[@]}"; do
     wait "$p" || kvt_die "ssh-keygen failed"
 done
@@ -127,7 +117,12 @@ UsePAM yes
 PasswordAuthentication yes
 KbdInteractiveAuthentication no
 PubkeyAuthentication yes
+# RSA keys sign with SHA-1 ("ssh-rsa") in the libssh2 release Debian ships; servers
+# that still accept it are what RSA key logins can reach.
+PubkeyAcceptedAlgorithms +ssh-rsa
 AuthorizedKeysFile .ssh/authorized_keys
+# As Debian's and Ubuntu's stock configuration: clients may choose their locale.
+AcceptEnv LANG LC_*
 PermitRootLogin no
 # kvt_chpw is not created here: the test that changes an account's password
 # creates it, logs in with the new password and deletes it again.
@@ -232,27 +227,8 @@ env_lines=(
     "SSHD_HOSTKEY_ED25519_SHA256=$(fingerprint "$DIR/ssh_host_ed25519_key.pub")"
     "SSHD_HOSTKEY_RSA_PUB=$DIR/ssh_host_rsa_key.pub"
     "SSHD_HOSTKEY_RSA_SHA256=$(fingerprint "$DIR/ssh_host_rsa_key.pub")"
-    "PASS_USER=kvt_pass"
-    "PASS_PASSWORD=$PW_PASS"
-    "SUDO_USER=kvt_sudo"
-    "SUDO_PASSWORD=$PW_SUDO"
-    "NOPW_USER=kvt_nopw"
-    "NOPW_PASSWORD=$PW_NOPW"
-    "KEY_USER=kvt_key"
-    "KEY_PASSWORD=$PW_KEY"
-    "KEY_ED25519=$KEYS/id_ed25519"
-    "KEY_ED25519_PP=$KEYS/id_ed25519_pp"
-    "KEY_ED25519_PASSPHRASE=$PP_ED25519"
-    "KEY_RSA=$KEYS/id_rsa"
-    "KEY_RSA_PP=$KEYS/id_rsa_pp"
-    "KEY_RSA_PASSPHRASE=$PP_RSA"
-    "KEY_ECDSA=$KEYS/id_ecdsa"
-    "KEY_ECDSA_PP=$KEYS/id_ecdsa_pp"
-    "KEY_ECDSA_PASSPHRASE=$PP_ECDSA"
-    "SU_USER=kvt_su"
-    "SU_PASSWORD=$PW_SU"
-    "ROOT_PASSWORD=$PW_ROOT"
 )
+mapfile -t -O "${#env_lines[@]}" env_lines < <(kvt_account_env "$KEYS")
 for line in "${env_lines[@]}"; do
     [[ $line != *$'\n'* ]] || kvt_die "env value with a newline: ${line%%=*}"
 done

@@ -18,19 +18,22 @@
 
 namespace kovrane::testing {
 
-// KEY=VALUE lines; the value is the rest of the line, taken verbatim.
+// KEY=VALUE lines of the env file named by the variable `var` (empty when
+// unset); the value is the rest of the line, taken verbatim.
+inline std::map<std::string, std::string> read_env_file(const char* var) {
+    std::map<std::string, std::string> parsed;
+    const char* path = std::getenv(var);
+    if (!path) return parsed;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) parsed[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return parsed;
+}
+
 inline const std::map<std::string, std::string>& sshd_env() {
-    static const std::map<std::string, std::string> values = [] {
-        std::map<std::string, std::string> parsed;
-        const char* path = std::getenv("KOVRANE_TEST_SSHD_ENV");
-        if (!path) return parsed;
-        std::ifstream file(path);
-        for (std::string line; std::getline(file, line);) {
-            const auto equals = line.find('=');
-            if (equals != std::string::npos) parsed[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-        return parsed;
-    }();
+    static const std::map<std::string, std::string> values = read_env_file("KOVRANE_TEST_SSHD_ENV");
     return values;
 }
 
@@ -61,11 +64,13 @@ inline Json root(const std::string& type, const std::string& password = {}) {
     return method;
 }
 
-inline Json server(const std::string& id, const std::string& user, Json auth, Json root_method) {
+// A server record for `host`:`port` (the test sshd unless given).
+inline Json server(const std::string& id, const std::string& user, Json auth, Json root_method,
+                   const std::string& host = {}, int port = 0) {
     return {{"id", id},
             {"name", "test " + id},
-            {"host", env("SSHD_HOST")},
-            {"port", sshd_port()},
+            {"host", host.empty() ? env("SSHD_HOST") : host},
+            {"port", port ? port : sshd_port()},
             {"username", user},
             {"auth_method", std::move(auth)},
             {"root_method", std::move(root_method)},

@@ -27,7 +27,8 @@ mkdir -p "$KTH_CACHE"
 exec 8>"$KTH_CACHE/.build.lock"
 flock 8
 
-if [[ -z $force && -e $dest/rootfs/.kovrane-testhost-image ]]; then
+if [[ -z $force && -e $dest/complete ]]; then
+    touch "$dest/last-used"
     printf '%s\n' "$dest/rootfs"
     exit 0
 fi
@@ -51,6 +52,10 @@ done
 
 packages=$(grep -Ev '^[[:space:]]*(#|$)' "$KTH_IMAGE_DIR/packages.txt" | paste -sd, -)
 
+# Left by a killed build (the lock lets only one build run at a time).
+for stale in "$KTH_CACHE"/*.tmp.*; do
+    [[ -e $stale ]] && { rm -rf --one-file-system -- "$stale" 2>/dev/null || true; }
+done
 work=$dest.tmp.$$
 rm -rf --one-file-system -- "$dest" "$work"
 mkdir -p "$work"
@@ -70,15 +75,18 @@ mmdebstrap --mode=root --variant=apt --format=directory --skip=output/mknod \
     tail -n 40 "$work/build.log" >&2
     kth_die "mmdebstrap failed"
 }
-: >"$work/rootfs/.kovrane-testhost-image"
+: >"$work/complete"
 mv "$work" "$dest"
 trap - EXIT
 kth_log "image built in $(($(date +%s) - started)) s"
-# Images of older keys are only dead weight now.
+touch "$dest/last-used"
+# Other clones on this machine (other branches) use images of other keys, so
+# only an image no host runs on and nobody started for three days goes.
 for old in "$KTH_CACHE"/*/; do
     old=${old%/}
-    [[ $old != "$dest" && -e $old/rootfs/.kovrane-testhost-image ]] || continue
-    # A host still running on an old image keeps it mounted: leave that one.
-    grep -q " lowerdir=$old/rootfs" /proc/mounts 2>/dev/null || rm -rf --one-file-system -- "$old"
+    [[ $old != "$dest" && ( -e $old/complete || -e $old/rootfs/.kovrane-testhost-image ) ]] || continue
+    grep -qF "lowerdir=$old/rootfs" /proc/mounts && continue
+    [[ -n $(find "$old/last-used" "$old/complete" -mtime -3 2>/dev/null) ]] && continue
+    rm -rf --one-file-system -- "$old"
 done
 printf '%s\n' "$dest/rootfs"

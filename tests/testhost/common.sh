@@ -9,6 +9,11 @@ KTH_CACHE=${KOVRANE_TESTHOST_CACHE:-/var/cache/kovrane-testhost}
 KTH_MARKER=.kovrane-testhost
 KTH_IMAGE_DIR=$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/image
 
+# Which folder holds each host number: /run/kovrane-testhost/N names it. A
+# number is only torn down by the folder that holds it, so a stale folder that
+# once had number N never takes down the host that has N now.
+KTH_REGISTRY=/run/kovrane-testhost
+
 kth_die() {
     printf '%s: %s\n' "${0##*/}" "$*" >&2
     exit 1
@@ -27,10 +32,14 @@ kth_need_root() {
     fi
 }
 
-# The image's cache key: everything that decides its content.
+# The image's cache key: everything that decides its content (the image
+# folder, the accounts' passwords and the mmdebstrap call), and nothing else,
+# so a change to how images are kept does not make every clone build anew.
 kth_image_key() {
-    cat "$KTH_IMAGE_DIR"/* "$KTH_IMAGE_DIR/../build-image.sh" \
-        "$KTH_IMAGE_DIR/../../sshd/credentials.sh" | sha256sum | cut -c1-16
+    {
+        cat "$KTH_IMAGE_DIR"/* "$KTH_IMAGE_DIR/../../sshd/credentials.sh"
+        sed -n '/^mmdebstrap /,/^    bookworm /p' "$KTH_IMAGE_DIR/../build-image.sh"
+    } | sha256sum | cut -c1-16
 }
 
 kth_image_root() {
@@ -103,4 +112,15 @@ kth_run_in_host() { # LEADER COMMAND...
     nsenter --target "$leader" --mount --uts --ipc --net --pid --cgroup --root --wd -- \
         setpriv --inh-caps=-all --bounding-set="${drops[*]:-+all}" -- \
         env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"
+}
+
+# True when DIR holds host number N on this machine now.
+kth_holds_number() { # N DIR
+    [[ -r $KTH_REGISTRY/$1 && $(<"$KTH_REGISTRY/$1") == "$2" ]]
+}
+
+# Sets the host variables for the host DIR runs, or fails when DIR holds none.
+kth_dir_host() { # DIR
+    [[ -r $1/host-number ]] && kth_holds_number "$(<"$1/host-number")" "$1" || return 1
+    kth_host_vars "$(<"$1/host-number")"
 }

@@ -8,8 +8,7 @@ SELF=$(readlink -f -- "${BASH_SOURCE[0]}")
 kth_need_root "$SELF" "$@"
 DIR=$(kth_state_dir "$1")
 shift
-[[ -r $DIR/host-number ]] || kth_die "$DIR holds no test server"
-kth_host_vars "$(<"$DIR/host-number")"
+kth_dir_host "$DIR" || kth_die "$DIR holds no running test server"
 leader=$(kth_leader_pid)
 [[ -n $leader ]] || kth_die "test server $KTH_N is not running"
 kth_run_in_host "$leader" "$@"

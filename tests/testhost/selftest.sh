@@ -73,7 +73,7 @@ no_clock_right() {
     # Read from the guest's init, never tried: a guest that could set the
     # clock would set the machine's.
     local bnd
-    kth_host_vars "$(<"$1/host-number")"
+    kth_dir_host "$1" || return 1
     bnd=$((16#$(awk '/^CapBnd:/ { print $2 }' "/proc/$(kth_leader_pid)/status")))
     (((bnd >> 25) & 1)) && return 1 # CAP_SYS_TIME
     (((bnd >> 12) & 1)) # CAP_NET_ADMIN, for ufw

@@ -19,8 +19,7 @@ HERE=${SELF%/*}
 kth_need_root "$SELF" "$@"
 DIR=$(kth_state_dir "$1")
 shift
-[[ -r $DIR/host-number ]] || kth_die "$DIR holds no test server"
-kth_host_vars "$(<"$DIR/host-number")"
+kth_dir_host "$DIR" || kth_die "$DIR holds no running test server"
 S=$DIR/services
 mkdir -p "$S"
 

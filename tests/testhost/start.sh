@@ -3,10 +3,10 @@
 #
 # Boots test server N (1-200; auto: the lowest number no other host on this
 # machine uses, as other clones run their tests at the same time) from the
-# cached image (built first when missing)
-# and writes what the tests need to know into DIR/env (see README.md). The
-# host's writes land in DIR/upper; the image stays untouched. DIR is wiped
-# first (stopping a host previously started from it).
+# cached image (built first when missing) and writes what the tests need to
+# know into DIR/env (see README.md). The host's writes land in DIR/upper; the
+# image stays untouched. DIR is wiped first (stopping a host previously
+# started from it).
 set -euo pipefail
 
 SELF=$(readlink -f -- "${BASH_SOURCE[0]}")
@@ -18,11 +18,11 @@ args=()
 for a in "$@"; do
     case $a in
         --rsyslog) rsyslog=yes ;;
-        -*) kth_die "usage: ${0##*/} [--rsyslog] N DIR" ;;
+        -*) kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR" ;;
         *) args+=("$a") ;;
     esac
 done
-[[ ${#args[@]} -eq 2 ]] || kth_die "usage: ${0##*/} [--rsyslog] N DIR"
+[[ ${#args[@]} -eq 2 ]] || kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR"
 kth_need_root "$SELF" "$@"
 umask 022
 for tool in systemd-nspawn ip nsenter setpriv ssh-keygen flock; do
@@ -42,7 +42,12 @@ fi
 mkdir -p /run/lock
 exec 9>/run/lock/kovrane-testhost.lock
 flock 9
-netns_taken() { ip netns list 2>/dev/null | grep -qE "^kovrane-th$1( |$)"; }
+# An entry whose folder has no host mounted is left from a crash (or from
+# before the machine restarted: /run may be on disk).
+netns_taken() {
+    ip netns list 2>/dev/null | grep -qE "^kovrane-th$1( |$)" ||
+        { [[ -r $KTH_REGISTRY/$1 ]] && mountpoint -q "$(<"$KTH_REGISTRY/$1")/root"; }
+}
 if [[ ${args[0]} == auto ]]; then
     for ((n = 1; n <= 200; n++)); do
         netns_taken "$n" || break
@@ -54,9 +59,10 @@ fi
 netns_taken "$KTH_N" &&
     kth_die "test server $KTH_N is running from another folder (network namespace $KTH_NETNS exists); stop it first"
 
-mkdir -p "$DIR"
+mkdir -p "$DIR" "$KTH_REGISTRY"
 : >"$DIR/$KTH_MARKER"
 echo "$KTH_N" >"$DIR/host-number"
+echo "$DIR" >"$KTH_REGISTRY/$KTH_N"
 echo "$IMAGE" >"$DIR/image"
 started=$(date +%s.%N)
 
@@ -90,20 +96,12 @@ fi
 . "$HERE/../sshd/credentials.sh"
 KEYS=$DIR/keys
 mkdir -m 0700 "$KEYS"
-keygen() { # FILE COMMENT PASSPHRASE TYPE-ARGS...
-    local file=$1 comment=$2 pp=$3
-    shift 3
-    ssh-keygen -q "$@" -N "$pp" -C "$comment" -f "$file" </dev/null
-}
-pids=()
-keygen "$KEYS/id_ed25519" kvt_key-ed25519 "" -t ed25519 & pids+=($!)
-keygen "$KEYS/id_ed25519_pp" kvt_key-ed25519-pp "$PP_ED25519" -t ed25519 & pids+=($!)
-keygen "$KEYS/id_rsa" kvt_key-rsa "" -t rsa -b 3072 & pids+=($!)
-keygen "$KEYS/id_rsa_pp" kvt_key-rsa-pp "$PP_RSA" -t rsa -b 3072 & pids+=($!)
-keygen "$R/etc/ssh/ssh_host_ed25519_key" "root@$KTH_MACHINE_NAME" "" -t ed25519 & pids+=($!)
-keygen "$R/etc/ssh/ssh_host_rsa_key" "root@$KTH_MACHINE_NAME" "" -t rsa -b 3072 & pids+=($!)
-keygen "$R/etc/ssh/ssh_host_ecdsa_key" "root@$KTH_MACHINE_NAME" "" -t ecdsa & pids+=($!)
-for p in "${pids[@]}"; do wait "$p"; done
+keygen_pids=()
+kvt_account_keys "$KEYS"
+kvt_keygen "$R/etc/ssh/ssh_host_ed25519_key" "root@$KTH_MACHINE_NAME" "" -t ed25519 & keygen_pids+=($!)
+kvt_keygen "$R/etc/ssh/ssh_host_rsa_key" "root@$KTH_MACHINE_NAME" "" -t rsa -b 3072 & keygen_pids+=($!)
+kvt_keygen "$R/etc/ssh/ssh_host_ecdsa_key" "root@$KTH_MACHINE_NAME" "" -t ecdsa & keygen_pids+=($!)
+for p in "${keygen_pids[@]}"; do wait "$p" || kth_die "ssh-keygen failed"; done
 chmod 0600 "$KEYS"/id_ed25519 "$KEYS"/id_ed25519_pp "$KEYS"/id_rsa "$KEYS"/id_rsa_pp
 key_home=$R/home/kvt_key
 cat "$KEYS"/id_ed25519.pub "$KEYS"/id_ed25519_pp.pub "$KEYS"/id_rsa.pub "$KEYS"/id_rsa_pp.pub \
@@ -179,23 +177,6 @@ env_lines=(
     "SSHD_HOSTKEY_ED25519_SHA256=$(fingerprint "$R/etc/ssh/ssh_host_ed25519_key.pub")"
     "SSHD_HOSTKEY_RSA_PUB=$R/etc/ssh/ssh_host_rsa_key.pub"
     "SSHD_HOSTKEY_RSA_SHA256=$(fingerprint "$R/etc/ssh/ssh_host_rsa_key.pub")"
-    "PASS_USER=kvt_pass"
-    "PASS_PASSWORD=$PW_PASS"
-    "SUDO_USER=kvt_sudo"
-    "SUDO_PASSWORD=$PW_SUDO"
-    "NOPW_USER=kvt_nopw"
-    "NOPW_PASSWORD=$PW_NOPW"
-    "KEY_USER=kvt_key"
-    "KEY_PASSWORD=$PW_KEY"
-    "KEY_ED25519=$KEYS/id_ed25519"
-    "KEY_ED25519_PP=$KEYS/id_ed25519_pp"
-    "KEY_ED25519_PASSPHRASE=$PP_ED25519"
-    "KEY_RSA=$KEYS/id_rsa"
-    "KEY_RSA_PP=$KEYS/id_rsa_pp"
-    "KEY_RSA_PASSPHRASE=$PP_RSA"
-    "SU_USER=kvt_su"
-    "SU_PASSWORD=$PW_SU"
-    "ROOT_PASSWORD=$PW_ROOT"
     "TESTHOST_N=$KTH_N"
     "TESTHOST_NAME=$KTH_MACHINE_NAME"
     "TESTHOST_MACHINE_ADDR=$KTH_MACHINE_ADDR"
@@ -204,6 +185,7 @@ env_lines=(
     "TESTHOST_COMMAND_LOG=$R/var/log/kovrane/commands.log"
     "TESTHOST_CONSOLE_LOG=$DIR/console.log"
 )
+mapfile -t -O "${#env_lines[@]}" env_lines < <(kvt_account_env "$KEYS")
 printf '%s\n' "${env_lines[@]}" >"$DIR/env.tmp"
 chmod 0600 "$DIR/env.tmp"
 if [[ -n ${SUDO_UID:-} && ${SUDO_UID} != 0 ]]; then

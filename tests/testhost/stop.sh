@@ -26,18 +26,18 @@ DIR=$(kth_state_dir "${args[0]}")
 [[ -e $DIR ]] || exit 0
 kth_owned_dir "$DIR" || kth_die "$DIR was not created by this harness; leaving it alone"
 
-if [[ -r $DIR/host-number ]]; then
-    kth_host_vars "$(<"$DIR/host-number")"
-    : >"$DIR/stopping"
+: >"$DIR/stopping"
+# The stand-in services first: they hold addresses on the host's link.
+for pidfile in "$DIR"/services/*.pid; do
+    [[ -r $pidfile ]] || continue
+    pid=$(<"$pidfile")
+    [[ $pid =~ ^[0-9]+$ ]] && kill -TERM -- "-$pid" 2>/dev/null || true
+    rm -f "$pidfile"
+done
 
-    # The stand-in services first: they hold addresses on the host's link.
-    for pidfile in "$DIR"/services/*.pid; do
-        [[ -r $pidfile ]] || continue
-        pid=$(<"$pidfile")
-        [[ $pid =~ ^[0-9]+$ ]] && kill -TERM -- "-$pid" 2>/dev/null || true
-        rm -f "$pidfile"
-    done
-
+# The host number's namespace, link and cgroups only while DIR still holds
+# the number: another folder may have it now.
+if kth_dir_host "$DIR"; then
     launcher=""
     [[ -r $DIR/launcher.pid ]] && launcher=$(<"$DIR/launcher.pid")
     # An orderly power-off first (nspawn passes SIGTERM on to the guest as
@@ -66,14 +66,15 @@ if [[ -r $DIR/host-number ]]; then
         [[ ! -d $base ]] || kth_log "could not remove $base"
     done
 
-    if mountpoint -q "$DIR/root"; then
-        umount -R "$DIR/root" 2>/dev/null || umount -l -R "$DIR/root"
-    fi
     if ip netns list 2>/dev/null | grep -qw "$KTH_NETNS"; then
         ip netns delete "$KTH_NETNS"
     fi
     ip link delete "$KTH_VETH" 2>/dev/null || true
     rm -rf "/run/systemd/nspawn/propagate/$KTH_MACHINE_NAME" "/run/systemd/nspawn/unix-export/$KTH_MACHINE_NAME"
+    rm -f "$KTH_REGISTRY/$KTH_N"
+fi
+if mountpoint -q "$DIR/root"; then
+    umount -R "$DIR/root" 2>/dev/null || umount -l -R "$DIR/root"
 fi
 
 if [[ -n $clean ]]; then

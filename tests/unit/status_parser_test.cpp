@@ -1,7 +1,13 @@
 // The status script's text and how its sectioned output becomes a snapshot.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <memory>
 
 #include "inspect/fixed_commands.hpp"
 #include "inspect/status_parser.hpp"
@@ -24,14 +30,114 @@ constexpr char kUbuntuOutput[] =
 
 TEST(StatusScript, IsTheEighteenPiecesJoinedByAndAnd) {
     const std::string& script = status_script();
-    EXPECT_EQ(script.size(), 619u);
-    EXPECT_TRUE(script.starts_with(
-        R"(echo "---CPU---" && grep 'cpu ' /proc/stat | awk '{u=$2+$4; t=$2+$4+$5; printf "%.1f\n", u*100/t}' && )"));
+    EXPECT_TRUE(script.starts_with(R"(echo "---CPU---" && grep 'cpu ' /proc/stat && echo "---MEM---" && )"));
+    EXPECT_NE(script.find(R"( && df -B1 / | tail -1 | awk '{print $2,$3,$4}' && )"), std::string::npos);
     EXPECT_NE(script.find(R"( && uptime -p 2>/dev/null || uptime && echo "---LOAD---" && )"), std::string::npos);
     EXPECT_NE(script.find(R"( && (grep PRETTY_NAME /etc/os-release 2>/dev/null | cut -d'"' -f2 || uname -o) && )"),
               std::string::npos);
-    EXPECT_TRUE(script.ends_with(
-        R"( && echo "---NET---" && cat /proc/net/dev | grep -v 'lo:' | tail -n+3 | head -1 | awk '{print $2,$10}')"));
+    EXPECT_TRUE(script.ends_with(R"(' /proc/net/dev)"));
+}
+
+// The NET step run by a real shell and awk over a captured /proc/net/dev: a
+// host whose first interface after lo is an idle ifb device.
+TEST(StatusScript, NetworkCountersSumTheInterfacesThatAreNotVirtual) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("net-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const auto write = [](const std::filesystem::path& path, std::string_view text) {
+        std::ofstream(path) << text;
+    };
+    const std::string header =
+        "Inter-|   Receive                                                |  Transmit\n"
+        " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls carrier "
+        "compressed\n";
+    const std::string lo =
+        "    lo:    3267      29    0    0    0     0          0         0     3267      29    0    0    0     0       0  0\n";
+    const std::string ifb =
+        "  ifb0:       0       0    0    0    0     0          0         0        0       0    0    0    0     0       0  0\n"
+        "  ifb1:       0       0    0    0    0     0          0         0        0       0    0    0    0     0       0  0\n";
+    const std::string eth0 =
+        "  eth0: 591871021   19716    0    0    0     0          0         0  1462274   12353    0    0    0     0       0 0\n";
+    // Old kernels print no space between the colon and a wide counter.
+    const std::string eth1 =
+        "  eth1:9000000000 9 0 0 0 0 0 0 10 1 0 0 0 0 0 0\n";
+    struct Case {
+        const char* label;
+        std::string dev;
+        std::vector<std::string> virtual_names;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"an idle virtual interface comes first", header + lo + ifb + eth0, {"ifb0", "ifb1", "lo"}, "591871021 1462274"},
+        {"two real interfaces are summed", header + lo + eth0 + eth1, {"lo"}, "9591871021 1462284"},
+        {"only virtual interfaces: all but loopback", header + lo + ifb + eth0, {"eth0", "ifb0", "ifb1", "lo"},
+         "591871021 1462274"},
+        {"loopback alone", header + lo, {"lo"}, "0 0"},
+    };
+    const std::string& script = status_script();
+    const std::string net_step = script.substr(script.find(R"(echo "---NET---" && )") + 20);
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(folder / "virtual");
+        write(folder / "dev", c.dev);
+        for (const std::string& name : c.virtual_names) std::filesystem::create_directory(folder / "virtual" / name);
+        std::string step = net_step;
+        step.replace(step.find("/sys/devices/virtual/net"), 24, (folder / "virtual").string());
+        step.replace(step.find("/proc/net/dev"), 13, (folder / "dev").string());
+        write(folder / "step.sh", step);
+        std::string output;
+        if (FILE* pipe = ::popen(("sh " + (folder / "step.sh").string()).c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+            ::pclose(pipe);
+        }
+        EXPECT_EQ(output, c.expected + "\n") << c.label;
+        const ServerStatus status = parse_status("---NET---\n" + output, "x");
+        EXPECT_EQ(std::to_string(status.net_rx) + " " + std::to_string(status.net_tx), c.expected) << c.label;
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// Captured /proc/stat lines of this machine three seconds apart, both cores busy
+// building: the share since boot says 73.6 %, the last three seconds 99.8 %.
+constexpr char kCpuLineBefore[] = "cpu  73161 0 10796 30114 573 0 167 185 0 0";
+constexpr char kCpuLineAfter[] = "cpu  73665 0 10887 30115 573 0 168 187 0 0";
+
+TEST(CpuFigure, CountersGiveTheShareSinceBootAndBetweenSamples) {
+    const auto before = parse_cpu_times(kCpuLineBefore);
+    const auto after = parse_cpu_times(kCpuLineAfter);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(*before, (CpuTimes{83957, 114071}));
+    // Since boot: (user + system) / (user + system + idle).
+    EXPECT_EQ(parse_status(std::string("---CPU---\n") + kCpuLineBefore + "\n---MEM---\n1 2\n", "x").cpu_percent, 73.6);
+    EXPECT_EQ(busy_percent(after->busy - before->busy, after->total - before->total), 99.8);
+
+    for (const char* line : {"cpu0 1 2 3 4", "cpu 1 2 x 4", "cpu 1 2 3", "", "12.5"})
+        EXPECT_FALSE(parse_cpu_times(line)) << line;
+    EXPECT_EQ(busy_percent(0, 0), 0.0);
+}
+
+TEST(CpuFigure, SamplesBelongToOneConnection) {
+    CpuSamples samples;
+    const auto first = std::make_shared<int>(1);
+    const auto second = std::make_shared<int>(2);
+    const CpuTimes a{77571, 107674};
+    const CpuTimes b{78089, 108672};
+
+    EXPECT_EQ(samples.share_since_last("s", first, a), std::nullopt) << "the first sample has nothing to compare with";
+    EXPECT_EQ(samples.share_since_last("s", first, b), 51.9);
+    EXPECT_EQ(samples.share_since_last("s", first, b), 51.9) << "no tick passed: the last share again";
+    EXPECT_EQ(samples.share_since_last("other", first, b), std::nullopt) << "another server";
+    EXPECT_EQ(samples.share_since_last("s", second, CpuTimes{78589, 109672}), std::nullopt)
+        << "a new connection starts over";
+    EXPECT_EQ(samples.share_since_last("s", second, CpuTimes{100, 200}), std::nullopt) << "the server restarted";
+    EXPECT_EQ(samples.share_since_last("s", second, CpuTimes{150, 300}), 50.0);
+}
+
+TEST(StatusParser, DiskAvailableIsTheThirdDiskNumber) {
+    const ServerStatus status = parse_status("---DISK---\n270553174016 18242342912 238514245632\n", "x");
+    EXPECT_EQ(status.disk_total, 270553174016u);
+    EXPECT_EQ(status.disk_used, 18242342912u);
+    EXPECT_EQ(status.disk_available, 238514245632u);
+    EXPECT_EQ(parse_status("---DISK---\n8000 3000\n", "x").disk_available, 0u);
 }
 
 TEST(StatusParser, ReadsRealOutputIntoEveryField) {
@@ -113,7 +219,7 @@ TEST(StatusParser, EmptyOutputGivesAnOnlineRecordOfDefaults) {
                            {"memory_used", 0},   {"memory_total", 0}, {"disk_used", 0},
                            {"disk_total", 0},    {"uptime", ""},      {"load_avg", {0.0, 0.0, 0.0}},
                            {"os_info", ""},      {"hostname", ""},    {"kernel", ""},
-                           {"net_rx", 0},        {"net_tx", 0}};
+                           {"net_rx", 0},        {"net_tx", 0},       {"disk_available", 0}};
     const Json actual = to_json(parse_status("", "s"));
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(actual.dump(), expected.dump());  // the same keys in the same order

@@ -15,9 +15,17 @@ const counterValue = (page, key) =>
 
 test('welcome, live summary of the test host, and back to welcome after 연결 해제', needsSshd(), async () => {
   let sent = [];
+  const statusSentAt = [];
   const page = await ui().newPage({
     servers: [passwordServer('dash1', { name: 'Test host' })],
-    beforeLoad: (p) => (sent = watchRequests(p)),
+    beforeLoad: (p) => {
+      sent = watchRequests(p);
+      p.on('websocket', (socket) =>
+        socket.on('framesent', (frame) => {
+          if (JSON.parse(String(frame.payload)).cmd === 'get_server_status') statusSentAt.push(Date.now());
+        }),
+      );
+    },
   });
   const main = page.getByTestId('main-area');
 
@@ -72,6 +80,8 @@ test('welcome, live summary of the test host, and back to welcome after 연결 �
   const statusCalls = () => sent.filter((request) => request.cmd === 'get_server_status').length;
   const before = statusCalls();
   await waitUntil(async () => statusCalls(), (count) => count > before, 'a timer refresh');
+  // The connect flow and the Dashboard it opens share one snapshot; the next comes from the timer.
+  assert.ok(statusSentAt[1] - statusSentAt[0] > 2000, `status asked twice at once: ${statusSentAt.slice(0, 2)}`);
   const activityCommands = sent.filter((request) => request.cmd === 'exec_command' && request.args.command.startsWith('echo $(who | wc -l)'));
   assert.ok(activityCommands.length >= 1);
   assert.ok(activityCommands.every((request) => request.args.serverId === 'dash1'));

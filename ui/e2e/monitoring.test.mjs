@@ -3,7 +3,7 @@
 // the host's processes, ports, login and fixed services, the charts follow
 // the window's width, a refresh that is still running makes the ticks skip
 // it, and the kill button ends a process after its confirmation (and sends
-// nothing when it is cancelled).
+// nothing when it is cancelled), while the rows under the pointer hold still.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -212,15 +212,19 @@ test('while a refresh is still running, the ticks skip it instead of piling up r
   assert.ok(during <= 2, `${during} status requests during a 10 s pause`);
 });
 
-test('the kill button ends a process on the host after its confirmation, and only then', needsSshd(180_000), async () => {
+test('the kill button ends a process on the host after its confirmation naming it, and the rows hold still under the pointer', needsSshd(180_000), async () => {
   let sent = [];
   const page = await ui.newPage({ servers: [passwordServer('mon2')], beforeLoad: (p) => (sent = watchRequests(p)) });
   let accept = false;
   const dialogs = answerDialogs(page, () => accept);
-  // A busy loop ranks first by CPU, so it is certainly among the 20 rows.
-  const pid = Number(sshAsLoginUser("nohup sh -c 'while :; do :; done' >/dev/null 2>&1 </dev/null & echo $!"));
+  const busyLoop = () => Number(sshAsLoginUser("nohup sh -c 'while :; do :; done' >/dev/null 2>&1 </dev/null & echo $!"));
+  // A busy loop ranks near the top by CPU, so it is certainly among the 20 rows.
+  const pid = busyLoop();
   assert.ok(pid > 1, `no pid: ${pid}`);
+  let latecomer = 0;
   const alive = () => sshAsLoginUser(`kill -0 ${pid} 2>/dev/null && echo alive || echo gone`);
+  const shownPids = () => page.getByTestId('mon-process').evaluateAll((rows) => rows.map((row) => Number(row.dataset.pid)));
+  const processRequests = () => sent.filter((request) => request.cmd === 'get_processes').length;
   try {
     assert.equal(alive(), 'alive');
     await connect(page, 'mon2');
@@ -228,9 +232,20 @@ test('the kill button ends a process on the host after its confirmation, and onl
     const row = page.locator(`[data-testid="mon-process"][data-pid="${pid}"]`);
     await row.waitFor({ timeout: 30_000 });
 
+    // With the pointer on the list, refreshes change figures but not places:
+    // a second busy loop started now does not push in.
+    await row.hover();
+    const held = await shownPids();
+    latecomer = busyLoop();
+    const asked = processRequests();
+    await waitUntil(async () => processRequests(), (count) => count >= asked + 2, 'two more process refreshes', 200);
+    assert.deepEqual(await shownPids(), held);
+
+    const command = await row.locator('.mon-process-command').getAttribute('title');
+    assert.match(command, /while/);
     await row.getByTestId('mon-kill').click();
     await waitUntil(async () => dialogs.length, (count) => count === 1, 'the confirmation');
-    assert.deepEqual(dialogs[0], { type: 'confirm', message: `PID ${pid} 종료?` });
+    assert.deepEqual(dialogs[0], { type: 'confirm', message: `PID ${pid} 종료?\n${command}` });
     assert.equal(sent.filter((request) => request.cmd === 'kill_process').length, 0, 'a cancelled kill sent a request');
     assert.equal(alive(), 'alive');
 
@@ -240,13 +255,23 @@ test('the kill button ends a process on the host after its confirmation, and onl
     assert.equal(dialogs.length, 2);
     const kills = sent.filter((request) => request.cmd === 'kill_process');
     assert.deepEqual(kills.map((request) => request.args), [{ serverId: 'mon2', pid, signal: '15' }]);
-    // The next fast refresh drops the row.
+    // The ended process keeps its place while the pointer is there, dimmed and without its button.
+    await page.locator(`[data-testid="mon-process"][data-pid="${pid}"].mon-process-stale`).waitFor({ timeout: 30_000 });
+    assert.equal(await row.getByTestId('mon-kill').isDisabled(), true);
+    assert.deepEqual(await shownPids(), held);
+    await shot(page, 'monitoring-held-after-kill');
+
+    // Once the pointer leaves, the latest order comes in.
+    await page.mouse.move(5, 5);
     await row.waitFor({ state: 'detached', timeout: 30_000 });
+    await page.locator(`[data-testid="mon-process"][data-pid="${latecomer}"]`).waitFor({ timeout: 30_000 });
   } finally {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {
-      // Already gone.
+    for (const started of [pid, latecomer]) {
+      try {
+        if (started > 1) process.kill(started, 'SIGKILL');
+      } catch {
+        // Already gone.
+      }
     }
   }
 });

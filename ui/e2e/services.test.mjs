@@ -24,7 +24,7 @@ function installUnits() {
     .map(([name, body]) => `printf '[Unit]\\n%b\\n[Install]\\nWantedBy=multi-user.target\\n' '${body.replace(/\n/g, '\\n')}' >/etc/systemd/system/${name}.service`)
     .join(' && ');
   const names = Object.keys(UNITS).join(' ');
-  onTesthost(`${files} && systemctl daemon-reload && systemctl stop ${names} && systemctl reset-failed && systemctl enable --quiet ${names}`);
+  onTesthost(`${files} && systemctl daemon-reload && systemctl enable --quiet ${names} && systemctl stop ${names} && systemctl reset-failed`);
 }
 
 const activeState = (name) => onTesthost(`systemctl show -p ActiveState --value ${name}`).trim();
@@ -57,7 +57,7 @@ test('the Services page asks for a connection first, then lists the host\'s unit
   await openServices(page);
   assert.equal(await page.locator('.page-title').innerText(), '서비스 관리 (systemd)');
   assert.equal(await page.getByTestId('services-search').getAttribute('placeholder'), '서비스 검색...');
-  assert.deepEqual(await page.locator('.svc-filters button').allInnerTexts(), ['전체', '실행 중', '중지', '오류']);
+  assert.deepEqual(await page.locator('.filter-buttons button').allInnerTexts(), ['전체', '실행 중', '중지', '오류']);
   assert.equal(await page.getByTestId('services-filter-all').getAttribute('aria-pressed'), 'true');
 
   // Real units of a real server, with their states and descriptions.

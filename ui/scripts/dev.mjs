@@ -1,6 +1,9 @@
-// npm run dev: the relay (with the real core), the Vite dev server, and a
-// browser on the page with the relay's address in its fragment (kept out of
-// the served files and of every request).
+// npm run dev: the relay (with the real core) and the Vite dev server. The
+// page's address carries the relay's token in its fragment (kept out of the
+// served files and of every request), and the token grants every command of
+// the core. So the address is only printed for the operator to open: handed
+// to a browser opener it would stand on a command line, which every local
+// user can read.
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -16,10 +19,10 @@ if (!existsSync(bridgePath)) {
 
 const relay = await startRelay({ bridgePath, dataDir: process.env.KOVRANE_DATA_DIR });
 const pagePath = `/#relay=${encodeURIComponent(relay.url)}`;
-const server = await createServer({ root: uiRoot, server: { open: process.env.KOVRANE_NO_OPEN ? false : pagePath } });
+const server = await createServer({ root: uiRoot, server: { open: false } });
 await server.listen();
 const local = server.resolvedUrls?.local[0]?.replace(/\/$/, '') ?? 'http://127.0.0.1:5173';
-console.log(`\n  Kovrane UI: ${local}${pagePath}\n`);
+console.log(`\n  Kovrane UI (open this address in a browser on this machine): ${local}${pagePath}\n`);
 
 let stopping = false;
 async function stop() {

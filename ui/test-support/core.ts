@@ -39,19 +39,34 @@ export function testhostEnv(): Record<string, string> | null {
   return readEnvFile(process.env.KOVRANE_TESTHOST_ENV);
 }
 
-/** A ServerConfig that logs in to the test sshd with the ed25519 key. */
-export function keyServer(env: Record<string, string>, id: string): object {
+function testServer(env: Record<string, string>, id: string, login: object): object {
   return {
     id,
     name: `test ${id}`,
     host: env.SSHD_HOST,
     port: Number(env.SSHD_PORT),
-    username: env.KEY_USER,
-    auth_method: { type: 'KeyFile', path: env.KEY_ED25519 },
-    root_method: { type: 'None' },
     group: null,
     tags: [],
     timeout: 10,
     keepalive: 30,
+    ...login,
   };
+}
+
+/** A ServerConfig that logs in to the test sshd with the ed25519 key. */
+export function keyServer(env: Record<string, string>, id: string): object {
+  return testServer(env, id, {
+    username: env.KEY_USER,
+    auth_method: { type: 'KeyFile', path: env.KEY_ED25519 },
+    root_method: { type: 'None' },
+  });
+}
+
+/** A ServerConfig of the sudo user (sudo asks for the login password); the test server has the same accounts. */
+export function sudoServer(env: Record<string, string>, id: string): object {
+  return testServer(env, id, {
+    username: env.SUDO_USER,
+    auth_method: { type: 'Password', password: env.SUDO_PASSWORD },
+    root_method: { type: 'SudoSame' },
+  });
 }

@@ -5,6 +5,7 @@ import { vi } from 'vitest';
 import { WebSocket as NodeWebSocket } from 'ws';
 import { startRelay, type RunningRelay } from '../relay/startRelay.mjs';
 import { bridgePath, tempDataDir } from './core';
+export { sudoServer } from './core';
 
 export interface LiveCore {
   relay: RunningRelay;
@@ -31,21 +32,5 @@ export async function startLiveCore(): Promise<LiveCore> {
       vi.unstubAllGlobals();
       data.remove();
     },
-  };
-}
-
-/** A record of the test sshd's sudo user (sudo asks for the login password). */
-export function sudoServer(env: Record<string, string>, id: string): object {
-  return {
-    id,
-    name: `test ${id}`,
-    host: env.SSHD_HOST,
-    port: Number(env.SSHD_PORT),
-    username: env.SUDO_USER,
-    auth_method: { type: 'Password', password: env.SUDO_PASSWORD },
-    root_method: { type: 'SudoSame' },
-    tags: [],
-    timeout: 10,
-    keepalive: 30,
   };
 }

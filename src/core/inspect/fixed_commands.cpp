@@ -8,13 +8,17 @@ namespace {
 
 // Joined by "&&". Because "&&" and "||" bind equally, the "||" of the uptime
 // step lets the rest run even after an earlier step failed.
+// CPU prints the raw counters: the core turns two samples into a live share.
+// NET sums the interfaces that are neither loopback nor virtual (bridges,
+// tunnels, ifb and the like sit under /sys/devices/virtual/net), or every
+// interface but loopback when all are virtual, as in a container.
 constexpr std::array<std::string_view, 18> kStatusPieces = {
     R"(echo "---CPU---")",
-    R"(grep 'cpu ' /proc/stat | awk '{u=$2+$4; t=$2+$4+$5; printf "%.1f\n", u*100/t}')",
+    R"(grep 'cpu ' /proc/stat)",
     R"(echo "---MEM---")",
     R"(free -b | grep Mem | awk '{print $2,$3}')",
     R"(echo "---DISK---")",
-    R"(df -B1 / | tail -1 | awk '{print $2,$3}')",
+    R"(df -B1 / | tail -1 | awk '{print $2,$3,$4}')",
     R"(echo "---UPTIME---")",
     R"(uptime -p 2>/dev/null || uptime)",
     R"(echo "---LOAD---")",
@@ -26,7 +30,11 @@ constexpr std::array<std::string_view, 18> kStatusPieces = {
     R"(echo "---KERNEL---")",
     R"(uname -r)",
     R"(echo "---NET---")",
-    R"(cat /proc/net/dev | grep -v 'lo:' | tail -n+3 | head -1 | awk '{print $2,$10}')",
+    R"sh(awk -v virtual=" $(ls /sys/devices/virtual/net 2>/dev/null | tr '\n' ' ')" )sh"
+    R"('NR > 2 { split($0, part, ":"); name = part[1]; gsub(/ /, "", name); if (name == "lo") next; )"
+    R"(split(part[2], f, " "); all_rx += f[1]; all_tx += f[9]; )"
+    R"(if (index(virtual, " " name " ") == 0) { rx += f[1]; tx += f[9]; real = 1 } } )"
+    R"(END { if (real) printf "%.0f %.0f\n", rx, tx; else printf "%.0f %.0f\n", all_rx, all_tx }' /proc/net/dev)",
 };
 
 }  // namespace

@@ -22,7 +22,8 @@ Json to_json(const ServerStatus& s) {
             {"hostname", s.hostname},
             {"kernel", s.kernel},
             {"net_rx", s.net_rx},
-            {"net_tx", s.net_tx}};
+            {"net_tx", s.net_tx},
+            {"disk_available", s.disk_available}};
 }
 
 Json to_json(const ProcessInfo& p) {

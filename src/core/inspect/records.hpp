@@ -24,6 +24,9 @@ struct ServerStatus {
     std::string kernel;
     std::uint64_t net_rx = 0;
     std::uint64_t net_tx = 0;
+    // Free bytes of the "/" filesystem for ordinary users: df's share of use
+    // is used / (used + available), the reserved blocks left out.
+    std::uint64_t disk_available = 0;
 
     bool operator==(const ServerStatus&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "inspect/cpu_times.hpp"
 #include "inspect/tokens.hpp"
 #include "util/text.hpp"
 
@@ -13,20 +14,33 @@ namespace {
 
 constexpr std::string_view kMarkerEdge = "---";
 
-// The first two tokens that are unsigned integers, others skipped.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> first_two_counts(std::string_view section) {
+// The tokens that are unsigned integers, others skipped, up to `wanted` of them.
+std::vector<std::uint64_t> first_counts(std::string_view section, std::size_t wanted) {
     std::vector<std::uint64_t> counts;
     for (const std::string_view word : tokens(section)) {
+        if (counts.size() == wanted) break;
         if (auto value = parse_u64(word)) counts.push_back(*value);
-        if (counts.size() == 2) return std::pair{counts[0], counts[1]};
     }
-    return std::nullopt;
+    return counts;
 }
 
-double parse_cpu(std::string_view section) {
+std::optional<std::pair<std::uint64_t, std::uint64_t>> first_two_counts(std::string_view section) {
+    const std::vector<std::uint64_t> counts = first_counts(section, 2);
+    if (counts.size() < 2) return std::nullopt;
+    return std::pair{counts[0], counts[1]};
+}
+
+std::string_view first_line_of(std::string_view section) {
     std::string_view first_line = section.substr(0, section.find('\n'));
     if (first_line.ends_with('\r')) first_line.remove_suffix(1);
-    if (section.empty()) first_line = "0";
+    return first_line;
+}
+
+// The counters' share since boot; a plain number is taken as the share itself.
+double parse_cpu(std::string_view section) {
+    if (section.empty()) return 0;
+    const std::string_view first_line = first_line_of(section);
+    if (auto times = parse_cpu_times(first_line)) return busy_percent(times->busy, times->total);
     return parse_f64(first_line).value_or(0.0);
 }
 
@@ -61,10 +75,12 @@ ServerStatus parse_status(std::string_view output, std::string id) {
         status.memory_total = memory->first;
         status.memory_used = memory->second;
     }
-    if (auto disk = first_two_counts(status_section(output, "DISK"))) {
-        status.disk_total = disk->first;
-        status.disk_used = disk->second;
+    const std::vector<std::uint64_t> disk = first_counts(status_section(output, "DISK"), 3);
+    if (disk.size() >= 2) {
+        status.disk_total = disk[0];
+        status.disk_used = disk[1];
     }
+    if (disk.size() == 3) status.disk_available = disk[2];
     status.uptime = status_section(output, "UPTIME");
     status.load_avg = parse_load(status_section(output, "LOAD"));
     status.os_info = status_section(output, "OS");
@@ -75,6 +91,10 @@ ServerStatus parse_status(std::string_view output, std::string id) {
         status.net_tx = net->second;
     }
     return status;
+}
+
+std::optional<CpuTimes> status_cpu_times(std::string_view output) {
+    return parse_cpu_times(first_line_of(status_section(output, "CPU")));
 }
 
 }  // namespace kovrane::inspect

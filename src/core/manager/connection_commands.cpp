@@ -4,6 +4,7 @@
 
 #include "bridge/handler_support.hpp"
 #include "ssh/exec.hpp"
+#include "ssh/secret_files.hpp"
 #include "util/text.hpp"
 
 namespace kovrane::commands {
@@ -19,8 +20,9 @@ namespace {
 using RunResult = std::expected<CommandResult, std::string>;
 
 std::function<RunResult(SshConnection&)> shell_action(std::string command, bool as_root) {
+    // Page texts (configuration files, crontabs) may be far longer than an exec request takes.
     return [command = std::move(command), as_root](SshConnection& connection) {
-        return as_root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
+        return ssh::exec_with_secret_files(connection, command, {}, as_root);
     };
 }
 

@@ -1,6 +1,7 @@
 #include "manager/inspection_commands.hpp"
 
 #include "bridge/handler_support.hpp"
+#include "inspect/cpu_times.hpp"
 #include "inspect/disk_parser.hpp"
 #include "inspect/fixed_commands.hpp"
 #include "inspect/port_parser.hpp"
@@ -44,10 +45,18 @@ Json listing(const SshConnection&, const std::string& output) {
 
 }  // namespace
 
+// The first snapshot of a connection carries the share since boot; every
+// later one the share since the previous snapshot.
 void get_server_status(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    static inspect::CpuSamples cpu_samples;
     inspect_server(name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
                    [](const SshConnection& connection, const std::string& output) {
-                       return inspect::to_json(inspect::parse_status(output, connection.config.id));
+                       inspect::ServerStatus status = inspect::parse_status(output, connection.config.id);
+                       if (auto times = inspect::status_cpu_times(output)) {
+                           if (auto live = cpu_samples.share_since_last(connection.config.id, connection.session, *times))
+                               status.cpu_percent = *live;
+                       }
+                       return inspect::to_json(status);
                    });
 }
 

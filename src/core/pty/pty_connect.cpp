@@ -14,6 +14,10 @@ namespace kovrane::pty {
 namespace {
 
 constexpr char kTerminalType[] = "xterm-256color";
+// Only the character type: the server's own language for messages stays. C.UTF-8
+// is the one UTF-8 locale that every current distribution has.
+constexpr char kLocaleVariable[] = "LC_CTYPE";
+constexpr char kUtf8Locale[] = "C.UTF-8";
 
 std::string tcp_message(const ssh::TcpFailure& failure) {
     switch (failure.step) {
@@ -69,6 +73,10 @@ std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const S
     LIBSSH2_CHANNEL* opened = libssh2_channel_open_session(raw);
     if (!opened) return std::unexpected("channel error: " + (*session)->last_error());
     ssh::Channel channel(opened);
+    // A login shell in the POSIX locale takes the bytes of Korean keys for
+    // editing keys. Servers that refuse the request keep their own locale.
+    libssh2_channel_setenv_ex(channel.get(), kLocaleVariable, sizeof kLocaleVariable - 1, kUtf8Locale,
+                              sizeof kUtf8Locale - 1);
     if (libssh2_channel_request_pty_ex(channel.get(), kTerminalType, sizeof kTerminalType - 1, nullptr, 0,
                                        static_cast<int>(cols), static_cast<int>(rows), 0, 0) != 0)
         return std::unexpected("pty error: " + (*session)->last_error());

@@ -99,7 +99,7 @@ private:
     bool alive_ = true;
     bool goodbye_ = true;  // false after abandon(): no closing handshake with the server
     std::deque<std::variant<Write, Resize>> queued_;
-    bool cut_short_ = false;  // input was left half sent: no closing handshake either
+    bool cut_short_ = false;  // a send may be left half done: no closing handshake either
 };
 
 }  // namespace kovrane::pty

@@ -15,6 +15,9 @@ inline constexpr std::size_t kOutputCap = 2 * 1024 * 1024;
 inline constexpr long kSilenceLimitMs = 120000;
 inline constexpr std::string_view kTruncatedMark = "\n... (output truncated) ...\n";
 inline constexpr std::string_view kTimedOutMark = "\n... (timed out) ...\n";
+// The longest full text (prefix included) sent in an exec request: libssh2
+// cannot send a request packet much over 32 KB. Longer texts go through a file.
+inline constexpr std::size_t kExecRequestLimit = 30000;
 
 // PATH additions for tools installed per user, then the login profiles, which
 // have the last word on PATH.

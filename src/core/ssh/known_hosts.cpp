@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ssh/ssh_error.hpp"
+#include "util/app_identifier.hpp"
 
 namespace kovrane::ssh {
 
@@ -261,7 +262,7 @@ std::filesystem::path default_data_dir() {
     } else {
         base = std::filesystem::temp_directory_path();
     }
-    return base / "com.zelvar.velstrom";
+    return base / kAppIdentifier;
 }
 
 }  // namespace kovrane::ssh

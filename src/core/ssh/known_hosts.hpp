@@ -16,9 +16,10 @@ class KnownHosts {
 public:
     explicit KnownHosts(std::filesystem::path file) : file_(std::move(file)) {}
 
-    // Checks the key the server presented on this session: an unknown host is
-    // trusted and recorded (trust on first use); the same key passes; a different
-    // key is refused with a message that names the host and the line to remove.
+    // Checks the key the server presented on this session: a host with no line
+    // is trusted and recorded (trust on first use); a stored key passes; any other
+    // key, also one of a type the store has no line for, is refused with a
+    // message that names the host and the line to remove.
     std::expected<void, std::string> verify(LIBSSH2_SESSION* session, const std::string& host,
                                             std::uint16_t port);
 

@@ -173,6 +173,18 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
     return text;
 }
 
+bool needs_command_file(const ServerConfig& config, std::string_view command, bool as_root) {
+    // A text with a NUL goes the usual way, to be refused with the usual message.
+    if (command.find('\0') != std::string_view::npos) return false;
+    std::size_t sent = command.size();
+    if (as_root) {
+        auto wrapped = wrap_for_root(config, command, random_nonce());
+        if (!wrapped) return false;  // refused the usual way too
+        sent = wrapped->text.size();
+    }
+    return kEnvironmentPrefix.size() + sent > kExecRequestLimit;
+}
+
 std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& connection, std::string_view command,
                                                                  const std::vector<NamedSecret>& secrets,
                                                                  bool as_root) {
@@ -180,7 +192,16 @@ std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& 
     const auto run_plain = [&](std::string_view text) {
         return as_root ? exec_sudo(connection, text) : exec(session, text);
     };
-    if (secrets.empty()) return run_plain(command);
+    // A text too long for an exec request travels as one more file, owner-only
+    // and removed like the secrets, and the shell reads it from there: the same
+    // wrapping, prefix, cleaning, limits and exit status as a short one.
+    std::vector<NamedSecret> files = secrets;
+    std::string text(command);
+    if (needs_command_file(connection.config, command, as_root)) {
+        files.push_back(NamedSecret{std::string(kCommandFileVariable), std::move(text)});
+        text = ". \"$" + std::string(kCommandFileVariable) + "\"";
+    }
+    if (files.empty()) return run_plain(text);
     if (as_root) {
         // Nothing is written for a command that cannot run anyway.
         if (auto usable = wrap_for_root(connection.config, "true", random_nonce()); !usable) {
@@ -194,12 +215,12 @@ std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& 
         StepLimit limit(session);
         sftp = SecretSftp::open(session);
         if (!sftp) return std::unexpected(sftp.error());
-        run = write_secrets(*sftp, secrets);
+        run = write_secrets(*sftp, files);
         if (!run) return std::unexpected("비밀 파일 쓰기 실패: " + run.error());
     }
 
     const std::string root_copy = as_root ? std::string(kRootCopyPrefix) + run->id : std::string();
-    auto result = run_plain(secrets_wrapper(command, secrets, run->path, root_copy));
+    auto result = run_plain(secrets_wrapper(text, files, run->path, root_copy));
 
     StepLimit limit(session);
     if (auto removed = remove_run_dir(*sftp, run->path); !removed) {

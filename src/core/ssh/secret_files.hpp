@@ -37,8 +37,17 @@ std::expected<void, std::string> check_secret_names(const std::vector<NamedSecre
 std::string secrets_wrapper(std::string_view command, const std::vector<NamedSecret>& secrets,
                             const std::string& run_dir, const std::string& root_copy);
 
-// Writes the files, runs the command (with root rights when `as_root`) and
-// removes the files; clears run directories left over by interrupted runs first.
+// The variable that names the file holding a command text too long to be sent
+// in an exec request.
+inline constexpr std::string_view kCommandFileVariable = "KOVRANE_COMMAND_FILE";
+
+// Whether `command` (root-wrapped when `as_root`) is too long for an exec request.
+bool needs_command_file(const ServerConfig& config, std::string_view command, bool as_root);
+
+// Runs a command text of any length (with root rights when `as_root`): a short
+// one with no secrets directly; otherwise writes the files (the secrets, and
+// the text itself when it is too long to send), runs the command and removes
+// the files; clears run directories left over by interrupted runs first.
 std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& connection, std::string_view command,
                                                                  const std::vector<NamedSecret>& secrets,
                                                                  bool as_root);

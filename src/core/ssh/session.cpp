@@ -6,6 +6,14 @@
 
 namespace kovrane::ssh {
 
+namespace {
+
+constexpr char kCipherPreference[] =
+    "aes128-gcm@openssh.com,aes256-gcm@openssh.com,aes128-ctr,aes192-ctr,aes256-ctr,chacha20-poly1305@openssh.com,"
+    "aes256-cbc,aes192-cbc,aes128-cbc";
+
+}  // namespace
+
 void ensure_library_initialised() {
     static std::once_flag once;
     std::call_once(once, [] { libssh2_init(0); });
@@ -18,6 +26,11 @@ std::expected<std::unique_ptr<Session>, std::string> Session::create(Socket sock
     LIBSSH2_SESSION* raw = libssh2_session_init();
     if (!raw) return std::unexpected(session_error(LIBSSH2_ERROR_ALLOC, "Unable to allocate a session"));
     libssh2_session_set_blocking(raw, 1);
+    // libssh2 prefers chacha20-poly1305, which it computes in its own portable
+    // code; AES through OpenSSL uses the processor's AES instructions and moves
+    // bulk data (SFTP, large outputs) several times faster.
+    for (int direction : {LIBSSH2_METHOD_CRYPT_CS, LIBSSH2_METHOD_CRYPT_SC})
+        libssh2_session_method_pref(raw, direction, kCipherPreference);
     return std::unique_ptr<Session>(new Session(std::move(socket), raw));
 }
 

@@ -1,9 +1,14 @@
 // @vitest-environment jsdom
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { InlineConfirm } from './InlineConfirm';
+import { JobProgress } from './JobProgress';
+import { StepLog } from './StepLog';
 import { addNotice, MAX_NOTICES, sweepNotices, type Notice } from './useNotices';
 import { VirtualTable, visibleRange, type Column } from './VirtualTable';
+
+// Each test draws into an empty document.
+afterEach(cleanup);
 
 describe('visibleRange', () => {
   it.each([
@@ -72,5 +77,33 @@ describe('InlineConfirm', () => {
     fireEvent.click(screen.getByTestId('del-yes'));
     expect(confirmed).toHaveBeenCalledTimes(1);
     expect(screen.getByTestId('del')).toBeTruthy();
+  });
+});
+
+describe('StepLog and JobProgress', () => {
+  it('marks each kind of step line', () => {
+    render(
+      <StepLog
+        testId="log"
+        lines={[
+          { kind: 'start', text: '설정 쓰기' },
+          { kind: 'ok', text: '설정 쓰기' },
+          { kind: 'output', text: 'nginx: [emerg] unknown directive' },
+          { kind: 'fail', text: '설정 검사 실패' },
+        ]}
+      />,
+    );
+    expect(screen.getByTestId('log').textContent).toBe('▶ 설정 쓰기✓ 설정 쓰기nginx: [emerg] unknown directive✕ 설정 검사 실패');
+  });
+
+  it.each([
+    [null, undefined, '진행 중'],
+    [0, undefined, '완료'],
+    [100, undefined, '실패 (종료 코드 100)'],
+    [null, '작업 상태 확인을 중단했습니다', '작업 상태 확인을 중단했습니다'],
+  ])('status %j with error %j shows %s', (status, error, text) => {
+    render(<JobProgress title="패키지 설치" status={status} tail={['Setting up nginx']} error={error} testId="job" />);
+    expect(screen.getByTestId('job').textContent).toContain(text);
+    expect(screen.getByTestId('job').textContent).toContain('Setting up nginx');
   });
 });

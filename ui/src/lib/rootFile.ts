@@ -40,9 +40,8 @@ export function rootFileCommand(path: string, options: RootFileOptions = {}, now
   const backup = options.backupDir
     ? `mkdir -p -m 700 -- ${shellQuote(options.backupDir)}\n  cp -p -- ${target} ${shellQuote(`${options.backupDir}/${backupName(path, now)}`)}\n  `
     : '';
-  const owner = options.owner
-    ? ` -o ${shellQuote(options.owner.split(':')[0])}${options.owner.includes(':') ? ` -g ${shellQuote(options.owner.split(':')[1])}` : ''}`
-    : '';
+  const [user, group] = (options.owner ?? '').split(':');
+  const owner = user ? ` -o ${shellQuote(user)}${group ? ` -g ${shellQuote(group)}` : ''}` : '';
   return [
     '(',
     'set -e',

@@ -12,3 +12,15 @@ export function singleFlight<K>(task: (key: K) => Promise<void>): (key: K) => Pr
     }
   };
 }
+
+/** Calls for a key while one is running get that call's answer instead of sending another. */
+export function sharedInFlight<K, T>(task: (key: K) => Promise<T>): (key: K) => Promise<T> {
+  const running = new Map<K, Promise<T>>();
+  return (key: K) => {
+    const pending = running.get(key);
+    if (pending) return pending;
+    const started = task(key).finally(() => running.delete(key));
+    running.set(key, started);
+    return started;
+  };
+}

@@ -1,16 +1,16 @@
-// A "live" dot that dims and brightens. Flipped by a slow timer rather than a
-// CSS animation: the desktop web view repaints the whole window for every
-// animation frame (about a quarter of a core without a GPU), while a class
-// change costs one repaint per flip.
-import { useEffect, useState, type CSSProperties } from 'react';
+// A "live" dot that dims or brightens each time fresh figures land (`beat`
+// changes), in the same repaint as the figures themselves. Without a GPU the
+// desktop web view repaints the whole window for every change on screen, so
+// a dot blinking on a timer or a CSS animation of its own would cost the
+// idle page far more than its figures do.
+import { useState, type CSSProperties } from 'react';
 
-const FLIP_MS = 800;
-
-export function PulseDot({ style }: { style?: CSSProperties }) {
+export function PulseDot({ beat, style }: { beat: unknown; style?: CSSProperties }) {
+  const [seen, setSeen] = useState(beat);
   const [dim, setDim] = useState(false);
-  useEffect(() => {
-    const timer = window.setInterval(() => setDim((value) => !value), FLIP_MS);
-    return () => window.clearInterval(timer);
-  }, []);
-  return <span className="dot" style={{ ...style, opacity: dim ? 0.35 : 1 }} />;
+  if (seen !== beat) {
+    setSeen(beat);
+    setDim(!dim);
+  }
+  return <span className="dot" data-dim={dim} style={{ ...style, opacity: dim ? 0.35 : 1 }} />;
 }

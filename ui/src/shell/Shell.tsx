@@ -3,6 +3,7 @@
 import { Suspense, useMemo, useState } from 'react';
 import { alert } from '../bridge/dialogs';
 import { invoke } from '../bridge/transport';
+import { fetchServerStatus } from '../lib/serverStatus';
 import { secretsLoaded, useStore } from '../store/appStore';
 import { createConnectFlow } from './connectFlow';
 import { TerminalWorkspace, pageComponent } from './pageTable';
@@ -16,7 +17,15 @@ export function Shell() {
   const currentPage = useStore((state) => state.currentPage);
   const [pending, setPending] = useState<ReadonlySet<string>>(new Set());
   const flow = useMemo(
-    () => createConnectFlow({ store: useStore, invoke, alert, secretsLoaded, onPendingChange: setPending }),
+    () =>
+      createConnectFlow({
+        store: useStore,
+        invoke,
+        fetchStatus: fetchServerStatus,
+        alert,
+        secretsLoaded,
+        onPendingChange: setPending,
+      }),
     [],
   );
   const showTerminal = currentPage === 'terminal' && TerminalWorkspace !== null;

@@ -8,6 +8,8 @@ import type { ServerStatus } from '../store/types';
 export interface ConnectDeps {
   store: StoreApi<StoreState>;
   invoke: <T>(cmd: string, args: object) => Promise<T>;
+  /** get_server_status, shared with a page that asks for the same server meanwhile. */
+  fetchStatus: (serverId: string) => Promise<ServerStatus>;
   alert: (message: string) => void;
   /** Resolves once stored secrets are back in the records. */
   secretsLoaded: Promise<void>;
@@ -41,7 +43,7 @@ export function createConnectFlow(deps: ConnectDeps) {
       state.setActiveServer(id);
       state.setCurrentPage('dashboard');
       deps
-        .invoke<ServerStatus>('get_server_status', { serverId: id })
+        .fetchStatus(id)
         .then((status) => store.getState().updateStatus(id, status))
         .catch(() => undefined);
     } catch (error) {

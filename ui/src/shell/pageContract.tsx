@@ -4,7 +4,7 @@
 export { invoke } from '../bridge/transport';
 export { useStore, secretsLoaded } from '../store/appStore';
 export { run, runResult, runMarked, runWithSecrets, errorText, type ActionOutcome, type CommandResult, type Secrets } from '../lib/run';
-export { writeRootFile, type RootFileOptions } from '../lib/rootFile';
+export { writeRootFile, DEFAULT_BACKUP_DIR, type RootFileOptions } from '../lib/rootFile';
 export { runJob, aptGet, type JobResult, type JobState } from '../lib/job';
 export { runSteps, type Step, type StepLogLine } from '../lib/steps';
 export { runMysql, sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/mysql';

@@ -10,7 +10,9 @@ import type { ServerRecord } from './types';
 class MapCredentials implements CredentialStore {
   readonly entries = new Map<string, string>();
   failing = false;
+  readonly stores: string[] = [];
   async store(reference: string, secret: string) {
+    this.stores.push(reference);
     if (this.failing) throw '자격 증명 저장소를 사용할 수 없습니다: no keyring';
     this.entries.set(reference, secret);
   }
@@ -73,6 +75,24 @@ describe('saving the store', () => {
     await settle(200);
     expect(writes).toHaveLength(1);
     expect(writes[0]).toBe(JSON.stringify({ servers: [], settings: store.getState().settings, userSnippets: [] }));
+  });
+
+  it('does not write the same text again: a status snapshot changes nothing that is saved', async () => {
+    const { store, writes } = harness([record('a', {})]);
+    store.getState().setCurrentPage('settings');
+    await settle();
+    expect(writes).toHaveLength(1);
+    for (let i = 0; i < 3; i++) {
+      store.getState().updateStatus('a', {
+        hostname: 'h', os_info: '', kernel: '', uptime: '', cpu_percent: i, memory_total: 0, memory_used: 0,
+        disk_total: 0, disk_used: 0, load_avg: [0, 0, 0], net_rx: i, net_tx: 0,
+      });
+      await settle();
+    }
+    expect(writes).toHaveLength(1);
+    store.getState().updateSettings({ fontSize: 15 });
+    await settle();
+    expect(writes).toHaveLength(2);
   });
 
   it('persists only user snippets; a removed built-in one is not remembered', async () => {
@@ -143,6 +163,23 @@ describe('secrets', () => {
     expect(warnings).toHaveLength(1);
     expect(warnings[0]).toContain('자격 증명 저장소를 사용할 수 없습니다');
     expect(store.getState().servers[0].auth_method).toMatchObject({ password: 'p1' });
+  });
+
+  it('asks an unavailable credential store once per run and per secret, however often the records are saved', async () => {
+    const credentials = new MapCredentials();
+    credentials.failing = true;
+    const { store } = harness([], credentials);
+    store.getState().addServer(record('a', { password: 'p1', db: 'd1' }));
+    await settle();
+    for (const page of ['settings', 'dashboard', 'files'] as const) {
+      store.getState().setCurrentPage(page);
+      await settle();
+    }
+    store.getState().addServer(record('b', { password: 'p2' }));
+    await settle();
+    expect(credentials.stores.sort()).toEqual(
+      [secretReference('a', 'password'), secretReference('a', 'db_password'), secretReference('b', 'password')].sort(),
+    );
   });
 
   it('keeps a reference it could not read, so a locked keyring loses nothing', async () => {

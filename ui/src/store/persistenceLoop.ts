@@ -25,6 +25,9 @@ export function createPersistence(
   const secretsLoaded = new Promise<void>((resolve) => (resolveLoaded = resolve));
   // Saves run one after another, each after the secrets were read back.
   let chain: Promise<void> = secretsLoaded;
+  // Most changes (the pages' status snapshots every few seconds) leave the
+  // saved text as it is; writing it again would cost a disk write each time.
+  let lastWritten: string | null = null;
 
   async function save(): Promise<void> {
     const state = store.getState();
@@ -32,7 +35,10 @@ export function createPersistence(
     for (const record of state.servers) servers.push(await vault.persistable(record));
     const userSnippets = state.commandSnippets.filter((snippet) => !BUILTIN_IDS.has(snippet.id));
     await vault.forgetAllBut(state.servers);
-    write(DATA_KEY, persistedText(servers, state.settings, userSnippets));
+    const text = persistedText(servers, state.settings, userSnippets);
+    if (text === lastWritten) return;
+    write(DATA_KEY, text);
+    lastWritten = text;
   }
 
   function queueSave(): Promise<void> {

@@ -25,6 +25,12 @@ export class SecretVault {
   private readonly held = new Map<string, string>();
   /** References whose value could not be read: kept in storage so nothing is lost. */
   private readonly unreadable = new Set<string>();
+  /**
+   * References the credential store refused to take. Each is tried once per
+   * run: every attempt may start the platform's store again, and every save
+   * of the records would otherwise repeat it.
+   */
+  private readonly refused = new Set<string>();
   private warned = false;
 
   constructor(
@@ -103,6 +109,7 @@ export class SecretVault {
       return '';
     }
     if (this.held.get(reference) === value) return reference;
+    if (this.refused.has(reference)) return '';
     try {
       await this.credentials.store(reference, value);
       this.held.set(reference, value);
@@ -110,6 +117,7 @@ export class SecretVault {
       return reference;
     } catch (error) {
       // Never fall back to clear text: the secret lives in memory for this run only.
+      this.refused.add(reference);
       this.warn(error);
       return '';
     }

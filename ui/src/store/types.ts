@@ -55,6 +55,8 @@ export interface ServerStatus {
   load_avg: Array<number | null>;
   net_rx: number;
   net_tx: number;
+  /** Bytes of "/" that ordinary users may still fill (df's "Avail"). */
+  disk_available?: number;
 }
 
 export interface Settings {

@@ -1,7 +1,7 @@
 // The optional MySQL login of the server, read by the Database, Sites and CMS pages.
 import { ChevronDown, Database } from 'lucide-react';
 import { useId, useState } from 'react';
-import { Field } from './Field';
+import { Field } from '../../components/form/Field';
 import type { ServerForm } from './serverForm';
 
 interface DatabaseSectionProps {
@@ -14,11 +14,11 @@ export function DatabaseSection({ form, startOpen, onChange }: DatabaseSectionPr
   const [open, setOpen] = useState(startOpen);
   const id = useId();
   return (
-    <section className={`se-db${open ? ' se-open' : ''}`}>
+    <section className={`se-db${open ? ' form-open' : ''}`}>
       <button type="button" className="se-db-toggle" aria-expanded={open} onClick={() => setOpen(!open)}>
         <Database size={14} aria-hidden="true" />
         <span>데이터베이스 접속 설정 (선택)</span>
-        <ChevronDown className="se-chevron" size={14} aria-hidden="true" />
+        <ChevronDown className="form-chevron" size={14} aria-hidden="true" />
       </button>
       {open && (
         <div className="se-db-body">
@@ -30,7 +30,7 @@ export function DatabaseSection({ form, startOpen, onChange }: DatabaseSectionPr
             />
             <span className="se-check-text">
               <span>sudo 접속 (unix_socket)</span>
-              <span className="se-hint">root 또는 sudo 권한이 있으면 비밀번호 없이 접속</span>
+              <span className="form-hint">root 또는 sudo 권한이 있으면 비밀번호 없이 접속</span>
             </span>
           </label>
           {!form.dbUseSocket && (

@@ -9,11 +9,11 @@ import { errorText, invoke, newId, useStore } from '../../shell/pageContract';
 import type { ServerRecord } from '../../store/types';
 import { ColourSelect } from './ColourSelect';
 import { DatabaseSection } from './DatabaseSection';
-import { Field } from './Field';
-import { FoldCard } from './FoldCard';
+import { Field } from '../../components/form/Field';
+import { FoldCard } from '../../components/form/FoldCard';
 import { changesFor, mergeEdited } from './mergeEdited';
-import { SecretInput } from './SecretInput';
-import { ToggleGroup } from './ToggleGroup';
+import { SecretInput } from '../../components/form/SecretInput';
+import { ToggleGroup } from '../../components/form/ToggleGroup';
 import {
   AUTH_KINDS, DEFAULT_KEEPALIVE, DEFAULT_PORT, DEFAULT_TIMEOUT, ROOT_KINDS, buildRecord, databaseStartsOpen,
   formFromRecord, numberField, rootPasswordLabel, usesKeyFile, usesPassword, type ServerForm,

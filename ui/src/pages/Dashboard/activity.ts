@@ -19,6 +19,7 @@ export const NO_ACTIVITY: ActivityCounters = { who: 0, conn: 0, procs: 0, sshFai
 export function parseActivity(stdout: string): ActivityCounters {
   const lines = stdout.trim().split('\n');
   const pieces = lines[lines.length - 1].trim().split(/\s+/);
-  const [who, conn, procs, sshFails, webReqs] = [0, 1, 2, 3, 4].map((index) => parseLeadingInt(pieces[index]));
-  return { who, conn, procs, sshFails, webReqs };
+  const [who, conn, psLines, sshFails, webReqs] = [0, 1, 2, 3, 4].map((index) => parseLeadingInt(pieces[index]));
+  // ps aux prints a header line before the processes.
+  return { who, conn, procs: Math.max(0, psLines - 1), sshFails, webReqs };
 }

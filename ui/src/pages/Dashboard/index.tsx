@@ -37,7 +37,7 @@ export default function Dashboard() {
         )}
         <span className="spacer" />
         <span className="dash-live">
-          <PulseDot /> LIVE
+          <PulseDot beat={status} /> LIVE
         </span>
         <RefreshButton onClick={refresh} busy={loading} testId="dash-refresh" />
       </header>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ServerStatus } from '../../store/types';
-import { diskView, isServiceUp, metricCards, systemRows } from './metrics';
+import { diskPercent, diskView, isServiceUp, metricCards, systemRows } from './metrics';
 import type { DiskInfo } from '../../lib/records';
 
 // get_server_status and get_disks as the core answered them for the test sshd.
@@ -68,6 +68,33 @@ describe('metricCards', () => {
 
   it('keeps the fixed card colours', () => {
     expect(metricCards(undefined).map((card) => card.color)).toEqual(['#6366f1', '#22c55e', '#eab308', '#3b82f6']);
+  });
+});
+
+describe('the disk card and the disk panel', () => {
+  // Captured at the same moment on this machine: `df -B1 /` (the status
+  // script's DISK step) gives 270553174016 21981798400 80763482112, and get_disks
+  // reads 22% for "/". The filesystem keeps a large reserve for root, so
+  // used / total would say 8 %.
+  const status: ServerStatus = { ...EMPTY_STATUS, disk_total: 270553174016, disk_used: 21981798400, disk_available: 80763482112 };
+  const panel: DiskInfo = {
+    filesystem: '/dev/vda', mount_point: '/', total: 270553174016, used: 21981802496, available: 80763478016, percent: 22,
+  };
+
+  it('show the same share of use, df\'s', () => {
+    const card = metricCards(status).find((entry) => entry.kind === 'disk')!;
+    expect(card.detail).toBe('/ 252 GB (22%)');
+    expect(card.bar).toBe(22);
+    expect(diskView(panel).percentText).toBe('22%');
+  });
+
+  it.each<[string, Partial<ServerStatus>, number]>([
+    ['df rounds any remainder up', { disk_used: 1, disk_available: 999 }, 1],
+    ['a full filesystem', { disk_used: 500, disk_available: 0, disk_total: 520 }, 100],
+    ['an older core without the available bytes', { disk_used: 50, disk_total: 200 }, 25],
+    ['nothing used and nothing free', { disk_used: 0, disk_available: 0, disk_total: 0 }, 0],
+  ])('%s', (_name, figures, percent) => {
+    expect(diskPercent({ ...EMPTY_STATUS, ...figures })).toBe(percent);
   });
 });
 

@@ -22,10 +22,22 @@ function barOf(percent: number): number | null {
   return percent > 0 ? Math.min(100, percent) : null;
 }
 
+/**
+ * The root filesystem's share of use as df prints it, so the card agrees with
+ * the disk panel: used / (used + available), rounded up, the blocks reserved
+ * for root left out. Used / total when the core did not send the available bytes.
+ */
+export function diskPercent(status: ServerStatus): number {
+  const used = number(status.disk_used);
+  const available = status.disk_available;
+  if (typeof available !== 'number' || used + available === 0) return percentOf(used, status.disk_total);
+  return Math.ceil((used * 100) / (used + available));
+}
+
 export function metricCards(status: ServerStatus | undefined): MetricCard[] {
   const cpu = number(status?.cpu_percent);
   const memoryPercent = status ? percentOf(status.memory_used, status.memory_total) : 0;
-  const diskPercent = status ? percentOf(status.disk_used, status.disk_total) : 0;
+  const diskShare = status ? diskPercent(status) : 0;
   return [
     {
       kind: 'cpu',
@@ -47,9 +59,9 @@ export function metricCards(status: ServerStatus | undefined): MetricCard[] {
       kind: 'disk',
       label: '디스크',
       value: status ? formatBytes(status.disk_used) : '-',
-      bar: barOf(diskPercent),
+      bar: barOf(diskShare),
       color: '#eab308',
-      detail: status ? `/ ${formatBytes(status.disk_total)} (${diskPercent}%)` : null,
+      detail: status ? `/ ${formatBytes(status.disk_total)} (${diskShare}%)` : null,
     },
     {
       kind: 'network',

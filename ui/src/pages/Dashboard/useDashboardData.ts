@@ -1,7 +1,7 @@
 // The Dashboard's live data: a refresh on opening, on every change of the
 // active server or its connection, on the refresh button and every 5 s.
 import { invoke, run, updateStatus, usePageData, type LoadContext, type PageData } from '../../shell/pageContract';
-import type { ServerStatus } from '../../store/types';
+import { fetchServerStatus } from '../../lib/serverStatus';
 import type { DiskInfo, ServiceInfo } from '../../lib/records';
 import { NO_ACTIVITY, parseActivity, type ActivityCounters } from './activity';
 import { ACTIVITY_COMMAND } from './commands';
@@ -18,19 +18,20 @@ const initial = (): DashboardData => ({ services: [], disks: [], activity: NO_AC
 
 async function load({ serverId, current, update }: LoadContext<DashboardData>): Promise<void> {
   const [status, services, disks] = await Promise.all([
-    invoke<ServerStatus>('get_server_status', { serverId }),
+    fetchServerStatus(serverId),
     invoke<ServiceInfo[]>('get_services', { serverId }),
     invoke<DiskInfo[]>('get_disks', { serverId }),
   ]);
-  if (!current()) return;
-  updateStatus(serverId, status);
-  update((previous) => ({ ...previous, services: services ?? [], disks: disks ?? [] }));
+  let activity: ActivityCounters | null = null;
   try {
-    const output = await run(serverId, ACTIVITY_COMMAND);
-    update((previous) => ({ ...previous, activity: parseActivity(output) }));
+    activity = parseActivity(await run(serverId, ACTIVITY_COMMAND));
   } catch {
     // The counters keep their last values; the header shows no error for them.
   }
+  if (!current()) return;
+  // Everything of one refresh lands together: one repaint of the window, not two.
+  updateStatus(serverId, status);
+  update((previous) => ({ services: services ?? [], disks: disks ?? [], activity: activity ?? previous.activity }));
 }
 
 export function useDashboardData(serverId: string | null, connected: boolean): PageData<DashboardData> {

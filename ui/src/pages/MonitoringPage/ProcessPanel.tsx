@@ -1,19 +1,24 @@
 // The busiest processes, by CPU or memory share, each with a kill button.
+// While the pointer is on the rows they keep their places: the new order
+// comes when it leaves, so a refresh never slides another process's kill
+// button under it.
 import { Cpu, Loader2, X } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { cpuTone, memTone, topProcesses, type SortKey } from './processes';
+import { cpuTone, heldRows, memTone, topProcesses, type ProcessRow, type SortKey } from './processes';
 import { percentText } from './figures';
 import type { ProcessInfo } from '../../lib/records';
 
 interface ProcessPanelProps {
   processes: ProcessInfo[];
   killingPid: number | null;
-  onKill: (pid: number) => void;
+  onKill: (process: ProcessInfo) => void;
 }
 
 export default function ProcessPanel({ processes, killingPid, onKill }: ProcessPanelProps) {
   const [sortKey, setSortKey] = useState<SortKey>('cpu');
-  const rows = useMemo(() => topProcesses(processes, sortKey), [processes, sortKey]);
+  const [held, setHeld] = useState<ProcessInfo[] | null>(null);
+  const ordered = useMemo(() => topProcesses(processes, sortKey), [processes, sortKey]);
+  const rows: ProcessRow[] = useMemo(() => (held ? heldRows(held, processes) : ordered), [held, processes, ordered]);
 
   return (
     <section className="card mon-panel mon-panel-processes" data-testid="mon-processes">
@@ -34,13 +39,22 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
           ))}
         </span>
       </div>
-      <div className="mon-rows">
+      <div
+        className="mon-rows"
+        onPointerEnter={() => setHeld(ordered)}
+        onPointerLeave={() => setHeld(null)}
+      >
         {rows.map((process) => {
           const cpu = process.cpu ?? 0;
           const mem = process.mem ?? 0;
           const killing = killingPid === process.pid;
           return (
-            <div className="mon-process" key={process.pid} data-testid="mon-process" data-pid={process.pid}>
+            <div
+              className={`mon-process${process.stale ? ' mon-process-stale' : ''}`}
+              key={process.pid}
+              data-testid="mon-process"
+              data-pid={process.pid}
+            >
               <span className="mon-process-pid mono">{process.pid}</span>
               <span className={`mon-process-share mono mon-tone-${cpuTone(cpu)}`}>{percentText(cpu)}</span>
               <span className={`mon-process-share mono mon-tone-${memTone(mem)}`}>{percentText(mem)}</span>
@@ -51,8 +65,8 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
                 type="button"
                 className="mon-kill"
                 data-testid="mon-kill"
-                disabled={killing}
-                onClick={() => onKill(process.pid)}
+                disabled={killing || process.stale}
+                onClick={() => onKill(process)}
               >
                 {killing ? <Loader2 size={12} className="spin" /> : <X size={12} />}
               </button>

@@ -10,7 +10,7 @@ import { parseDetail } from './detailParsers';
 
 describe('DETAIL_COMMAND', () => {
   it('is the 17 pieces joined by " && ", with the tab escapes left to docker and paste', () => {
-    expect(DETAIL_COMMAND_PIECES).toHaveLength(17);
+    expect(DETAIL_COMMAND_PIECES).toHaveLength(19);
     expect(DETAIL_COMMAND.split(' && ')[0]).toBe("echo '::WHO::'");
     expect(DETAIL_COMMAND).toContain("--format '{{.Names}}\\t{{.Status}}\\t{{.Image}}'");
     expect(DETAIL_COMMAND).toContain("paste -d'\\t' <(echo $s) -");
@@ -73,6 +73,10 @@ describe.skipIf(sshd === null)('DETAIL_COMMAND on the test sshd (needs KOVRANE_T
     // The core's own session is on a pseudo-terminal, so it is in utmp.
     expect(detail.users).toContainEqual(expect.objectContaining({ user: sshd!.SUDO_USER, ip: '127.0.0.1' }));
     expect(detail.connections).toBeGreaterThan(0);
+    // The real total, not the 50 busiest that get_processes lists.
+    const listed = (await call('get_processes', { serverId: 'mon' })) as unknown[];
+    expect(listed).toHaveLength(50);
+    expect(detail.processTotal).toBeGreaterThanOrEqual(50);
     expect(detail.docker).toBe(false);
     expect(detail.containers).toEqual([]);
     expect(detail.services).toEqual(['nginx', 'apache2', 'mysql', 'mariadb', 'sshd'].map((name) => ({ name, active: false })));

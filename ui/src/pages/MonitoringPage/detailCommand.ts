@@ -11,6 +11,9 @@ export const DETAIL_COMMAND_PIECES: readonly string[] = [
   "ss -s 2>/dev/null | head -1 | awk '{print $2}'",
   "echo '::SWAP::'",
   "free -m | grep Swap | awk '{print $2,$3}'",
+  "echo '::PROCS::'",
+  // Every process, where the process listing holds only the 50 busiest.
+  'ps aux | tail -n+2 | wc -l',
   "echo '::SSHFAIL::'",
   "grep -c 'Failed password' /var/log/auth.log 2>/dev/null || echo 0",
   "echo '::DOCKER::'",

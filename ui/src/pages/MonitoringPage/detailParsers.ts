@@ -72,6 +72,7 @@ export function parseDetail(output: string): DetailData {
     users: parseWho(extractSection(output, 'WHO')),
     connections: parseLeadingInt(extractSection(output, 'CONN')),
     swap: parseSwap(extractSection(output, 'SWAP')),
+    processTotal: parseLeadingInt(extractSection(output, 'PROCS')),
     sshFailures: parseLeadingInt(extractSection(output, 'SSHFAIL')),
     docker: containers !== null,
     containers: containers ?? [],

@@ -56,10 +56,10 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
         />
       </div>
 
-      <StatCards sample={sample} detail={detail} processCount={processes.length} portCount={ports.length} />
+      <StatCards sample={sample} detail={detail} processCount={detail.processTotal} portCount={ports.length} />
 
       <div className="mon-panels">
-        <ProcessPanel processes={processes} killingPid={killingPid} onKill={(pid) => void kill(pid)} />
+        <ProcessPanel processes={processes} killingPid={killingPid} onKill={(process) => void kill(process)} />
         <div className="mon-column">
           <UsersPanel users={detail.users} />
           <ServicesPanel services={detail.services} />
@@ -73,7 +73,7 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
 
       <footer className="mon-footer" data-testid="mon-footer">
         <span className="mon-footer-left">
-          <PulseDot style={{ background: 'var(--green)' }} />
+          <PulseDot beat={sample} style={{ background: 'var(--green)' }} />
           <span data-testid="mon-footer-points">{footerLeft(status, histories.cpu.length)}</span>
         </span>
         <span className="mon-footer-right ellipsis">{footerRight(status)}</span>

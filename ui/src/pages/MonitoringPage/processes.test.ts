@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cpuTone, memTone, topProcesses, TOP_ROWS } from './processes';
+import { cpuTone, heldRows, killQuestion, memTone, topProcesses, TOP_ROWS } from './processes';
 import type { ProcessInfo } from '../../lib/records';
 
 function process(pid: number, cpu: number | null, mem: number | null): ProcessInfo {
@@ -36,5 +36,28 @@ describe('tones', () => {
   ])('%d → cpu %s, mem %s', (value, cpu, mem) => {
     expect(cpuTone(value)).toBe(cpu);
     expect(memTone(value)).toBe(mem);
+  });
+});
+
+describe('heldRows', () => {
+  it('keeps the held places with the latest figures; a process missing from the latest list stays, stale', () => {
+    const held = [process(7, 90, 1), process(3, 40, 2), process(9, 5, 3)];
+    // Pid 3 ended, 9 now leads, and a newcomer (11) would rank first.
+    const latest = [process(11, 99, 0), process(9, 80, 3), process(7, 60, 1)];
+    expect(heldRows(held, latest)).toEqual([
+      process(7, 60, 1),
+      { ...process(3, 40, 2), stale: true },
+      process(9, 80, 3),
+    ]);
+  });
+
+  it('holds nothing when nothing was shown', () => {
+    expect(heldRows([], [process(1, 1, 1)])).toEqual([]);
+  });
+});
+
+describe('killQuestion', () => {
+  it('names the pid, then the command on its own line', () => {
+    expect(killQuestion(4242, "sh -c while :; do :; done")).toBe('PID 4242 종료?\nsh -c while :; do :; done');
   });
 });

@@ -21,3 +21,24 @@ export function cpuTone(cpu: number): 'red' | 'yellow' | 'accent' {
 export function memTone(mem: number): 'red' | 'dim' {
   return mem > 50 ? 'red' : 'dim';
 }
+
+/** A row of the panel; `stale` when the latest list no longer holds its process. */
+export interface ProcessRow extends ProcessInfo {
+  stale?: boolean;
+}
+
+/**
+ * The rows while the pointer rests on the list: the same processes in the
+ * same places, so the button under the pointer keeps its process. Each row
+ * takes its process's latest figures; one missing from the latest list (it
+ * ended, or left the busiest 50) keeps its place and last figures, marked stale.
+ */
+export function heldRows(held: readonly ProcessInfo[], latest: readonly ProcessInfo[]): ProcessRow[] {
+  const byPid = new Map(latest.map((process) => [process.pid, process]));
+  return held.map((row) => byPid.get(row.pid) ?? { ...row, stale: true });
+}
+
+/** The confirmation of the kill button: the pid, then the command it ends. */
+export function killQuestion(pid: number, command: string): string {
+  return `PID ${pid} 종료?\n${command}`;
+}

@@ -36,6 +36,8 @@ export interface DetailData {
   users: LoggedInUser[];
   connections: number;
   swap: { used: number; total: number };
+  /** How many processes the server runs (the process list holds only the busiest). */
+  processTotal: number;
   sshFailures: number;
   docker: boolean;
   containers: Container[];

@@ -5,9 +5,11 @@
 // reaches the page.
 import { useCallback } from 'react';
 import { confirm, invoke, run, updateStatus, useAction, usePageData, type LoadContext } from '../../shell/pageContract';
+import { fetchServerStatus } from '../../lib/serverStatus';
 import type { ServerStatus } from '../../store/types';
 import { DETAIL_COMMAND } from './detailCommand';
 import { parseDetail } from './detailParsers';
+import { killQuestion } from './processes';
 import { appendSample, EMPTY_HISTORIES, sampleOf, timeLabel, type CounterReading, type Histories, type Sample } from './samples';
 import type { PortInfo, ProcessInfo } from '../../lib/records';
 import type { DetailData } from './types';
@@ -35,6 +37,7 @@ const EMPTY_DETAIL: DetailView = {
   users: [],
   connections: 0,
   swap: { used: 0, total: 0 },
+  processTotal: 0,
   sshFailures: 0,
   docker: false,
   containers: [],
@@ -50,7 +53,7 @@ export interface Monitoring {
   ports: PortInfo[];
   detail: DetailView;
   killingPid: number | null;
-  kill: (pid: number) => Promise<void>;
+  kill: (process: ProcessInfo) => Promise<void>;
 }
 
 interface FastData {
@@ -72,26 +75,33 @@ const initialSlow = (): SlowData => ({ detail: EMPTY_DETAIL, ports: [] });
 const keep = <T,>(previous: T) => previous;
 
 async function loadFast({ serverId, current, update }: LoadContext<FastData>): Promise<void> {
+  let status: ServerStatus | null = null;
   try {
-    const status = await invoke<ServerStatus>('get_server_status', { serverId });
-    if (current() && status) {
-      updateStatus(serverId, status);
-      const time = timeLabel(new Date());
-      update((previous) => {
-        const next = sampleOf(status, previous.reading);
-        return { ...previous, sample: next.sample, reading: next.reading, histories: appendSample(previous.histories, next.sample, time) };
-      });
-    }
+    status = (await fetchServerStatus(serverId)) ?? null;
   } catch {
     // A failed snapshot changes nothing; the next tick tries again.
   }
   if (!current()) return;
+  let list: ProcessInfo[] | null = null;
   try {
-    const list = await invoke<ProcessInfo[]>('get_processes', { serverId });
-    if (Array.isArray(list)) update((previous) => ({ ...previous, processes: list }));
+    const answer = await invoke<ProcessInfo[]>('get_processes', { serverId });
+    if (Array.isArray(answer)) list = answer;
   } catch {
     // The previous list stays.
   }
+  if (!current()) return;
+  // Both answers land together: one repaint of the window per refresh, not two.
+  if (status) updateStatus(serverId, status);
+  const time = timeLabel(new Date());
+  update((previous) => {
+    const next = status ? sampleOf(status, previous.reading) : null;
+    return {
+      sample: next ? next.sample : previous.sample,
+      reading: next ? next.reading : previous.reading,
+      histories: next ? appendSample(previous.histories, next.sample, time) : previous.histories,
+      processes: list ?? previous.processes,
+    };
+  });
 }
 
 async function loadSlow({ serverId, current, update }: LoadContext<SlowData>): Promise<void> {
@@ -103,13 +113,18 @@ async function loadSlow({ serverId, current, update }: LoadContext<SlowData>): P
   }
   if (!current()) return;
   const parsed = parseDetail(output);
-  update((previous) => ({ ...previous, detail: { ...parsed, webRequests: parsed.webRequests ?? previous.detail.webRequests } }));
+  let list: PortInfo[] | null = null;
   try {
-    const list = await invoke<PortInfo[]>('get_ports', { serverId });
-    if (Array.isArray(list)) update((previous) => ({ ...previous, ports: list }));
+    const answer = await invoke<PortInfo[]>('get_ports', { serverId });
+    if (Array.isArray(answer)) list = answer;
   } catch {
     // The previous list stays.
   }
+  // As in the fast refresh: one repaint for both answers.
+  update((previous) => ({
+    detail: { ...parsed, webRequests: parsed.webRequests ?? previous.detail.webRequests },
+    ports: list ?? previous.ports,
+  }));
 }
 
 /**
@@ -123,10 +138,10 @@ export function useMonitoring(serverId: string | null, connected: boolean): Moni
   const { start } = actions;
 
   const kill = useCallback(
-    async (pid: number) => {
+    async ({ pid, command }: ProcessInfo) => {
       // Held from the question on, so a second click cannot open a second dialog.
       start('kill', null, async ({ serverId: id, setLabel }) => {
-        if (!(await confirm(`PID ${pid} 종료?`))) return;
+        if (!(await confirm(killQuestion(pid, command)))) return;
         setLabel(pid);
         try {
           await invoke('kill_process', { serverId: id, pid, signal: TERMINATE_SIGNAL });

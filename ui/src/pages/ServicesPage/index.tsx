@@ -1,6 +1,8 @@
 // Systemd services of the active server: search, filter, start, stop, restart.
-import { Search, Server } from 'lucide-react';
+import { Server } from 'lucide-react';
 import { useState } from 'react';
+import { EmptyState } from '../../components/EmptyState';
+import { FilterBar } from '../../components/FilterBar';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { STATE_FILTERS, filterServices, type StateFilter } from './filter';
 import type { ServiceNotice } from './notice';
@@ -38,40 +40,19 @@ export default function ServicesPage() {
 
       {notice && <NoticeBanner notice={notice} />}
 
-      <div className="svc-toolbar">
-        <label className="svc-search">
-          <Search size={14} />
-          <input
-            className="input"
-            type="search"
-            placeholder="서비스 검색..."
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            data-testid="services-search"
-          />
-        </label>
-        <div className="svc-filters" role="group">
-          {STATE_FILTERS.map((entry) => (
-            <button
-              key={entry.id}
-              type="button"
-              className={`btn btn-sm svc-filter${filter === entry.id ? ' active' : ''}`}
-              aria-pressed={filter === entry.id}
-              onClick={() => setFilter(entry.id)}
-              data-testid={`services-filter-${entry.id}`}
-            >
-              {entry.label}
-            </button>
-          ))}
-        </div>
-      </div>
+      <FilterBar<StateFilter>
+        search={search}
+        onSearch={setSearch}
+        placeholder="서비스 검색..."
+        filters={STATE_FILTERS}
+        filter={filter}
+        onFilter={setFilter}
+        testPrefix="services"
+      />
 
       <div className="card svc-card">
         {shownServices.length === 0 ? (
-          <div className="svc-empty">
-            <Server size={28} strokeWidth={1.5} />
-            <span data-testid="services-empty">서비스가 없습니다</span>
-          </div>
+          <EmptyState icon={<Server size={28} strokeWidth={1.5} />} text="서비스가 없습니다" testId="services-empty" />
         ) : (
           <ServiceTable
             services={shownServices}

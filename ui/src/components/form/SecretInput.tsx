@@ -1,6 +1,7 @@
 // A hidden-text input with an eye button that shows or hides what was typed.
 import { Eye, EyeOff } from 'lucide-react';
 import { useState } from 'react';
+import './form.css';
 
 interface SecretInputProps {
   id: string;
@@ -14,7 +15,7 @@ export function SecretInput({ id, value, placeholder, invalid, onChange }: Secre
   const [shown, setShown] = useState(false);
   const toggleLabel = shown ? '숨기기' : '표시';
   return (
-    <div className="se-secret">
+    <div className="form-secret">
       <input
         id={id}
         className="input"
@@ -28,7 +29,7 @@ export function SecretInput({ id, value, placeholder, invalid, onChange }: Secre
       />
       <button
         type="button"
-        className="se-eye"
+        className="form-eye"
         title={toggleLabel}
         aria-label={toggleLabel}
         aria-pressed={shown}

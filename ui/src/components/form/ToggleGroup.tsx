@@ -1,5 +1,6 @@
 // A row of toggle buttons of which exactly one is chosen.
 import type { ReactNode } from 'react';
+import './form.css';
 
 interface ToggleGroupProps<T extends string> {
   label: string;
@@ -10,12 +11,12 @@ interface ToggleGroupProps<T extends string> {
 
 export function ToggleGroup<T extends string>({ label, options, value, onChange }: ToggleGroupProps<T>) {
   return (
-    <div className="se-toggles" role="group" aria-label={label}>
+    <div className="form-toggles" role="group" aria-label={label}>
       {options.map((option) => (
         <button
           key={option.kind}
           type="button"
-          className="se-toggle"
+          className="form-toggle"
           aria-pressed={option.kind === value}
           onClick={() => onChange(option.kind)}
         >

@@ -1,5 +1,6 @@
 // One labelled form field with its validation message underneath.
 import type { ReactNode } from 'react';
+import './form.css';
 
 interface FieldProps {
   label: string;
@@ -14,29 +15,29 @@ interface FieldProps {
 
 export function Field({ label, htmlFor, required, error, hint, className, children }: FieldProps) {
   return (
-    <div className={`se-field${className ? ` ${className}` : ''}`}>
-      <div className="se-label-row">
+    <div className={`form-field${className ? ` ${className}` : ''}`}>
+      <div className="form-label-row">
         {htmlFor ? (
-          <label className="se-label" htmlFor={htmlFor}>
+          <label className="form-label" htmlFor={htmlFor}>
             {label}
           </label>
         ) : (
-          <span className="se-label">{label}</span>
+          <span className="form-label">{label}</span>
         )}
         {/* Beside the label, not in it: the field's name stays the label text. */}
         {required && (
-          <span className="se-required" aria-hidden="true">
+          <span className="form-required" aria-hidden="true">
             *
           </span>
         )}
       </div>
       {children}
       {error ? (
-        <p className="se-error" role="alert">
+        <p className="form-error" role="alert">
           {error}
         </p>
       ) : (
-        hint && <p className="se-hint">{hint}</p>
+        hint && <p className="form-hint">{hint}</p>
       )}
     </div>
   );
