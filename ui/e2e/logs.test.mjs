@@ -39,7 +39,7 @@ test('the viewer follows a file being written, filters it, and offers the journa
     const page = await ui().newPage({ servers: [testhostServer('logs', { name: 'Logs host' })] });
     await openLogs(page);
     assert.equal(await page.locator('.page-title').innerText(), '로그');
-    assert.deepEqual(await page.locator('.log-tab').allInnerTexts(), ['로그 뷰어', '로그 관리']);
+    assert.deepEqual(await page.locator('.tab-bar-tab').allInnerTexts(), ['로그 뷰어', '로그 관리']);
     assert.equal(await page.getByTestId('logs-live').innerText(), '실시간');
     assert.equal(await page.getByTestId('logs-search').getAttribute('placeholder'), '로그 내 검색...');
 

@@ -62,7 +62,7 @@ test('the check-up, the sshd settings of a drop-in and the listening ports', nee
     assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
     await openSecurity(page);
     assert.equal(await page.locator('.page-title').innerText(), '보안 관리');
-    assert.deepEqual(await page.locator('.sec-tab').allInnerTexts(), ['보안 점검', '방화벽', 'SSH 설정', '열린 포트']);
+    assert.deepEqual(await page.locator('.tab-bar-tab').allInnerTexts(), ['보안 점검', '방화벽', 'SSH 설정', '열린 포트']);
 
     const checks = await page.getByTestId('security-check').allInnerTexts();
     assert.deepEqual(
@@ -192,7 +192,7 @@ test(
       await waitNotice(page, '✓ 규칙 삭제 완료');
       assert.ok(dialogs.some((seen) => seen.message === `방화벽 규칙 #${renumbered} (8081/udp ALLOW IN Anywhere)을 삭제할까요?`));
       // The IPv4 rule went; its IPv6 twin has a number of its own.
-    assert.doesNotMatch(onTesthost('ufw status'), /^8081\/udp\s+ALLOW/m);
+      assert.doesNotMatch(onTesthost('ufw status'), /^8081\/udp\s+ALLOW/m);
 
       // Disabling asks too.
       await page.getByTestId('security-ufw-toggle').click();

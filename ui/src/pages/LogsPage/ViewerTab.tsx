@@ -1,8 +1,9 @@
 // The log viewer: a button per source, a search field and the tail of the
 // chosen source. A source the server does not have offers the journal's share
 // of the same messages.
-import { FileText, Pause, Play, Search } from 'lucide-react';
+import { FileText, Pause, Play } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
+import { FilterBar } from '../../components/FilterBar';
 import { RefreshButton } from '../../shell/pageContract';
 import { LogLines } from './LogLines';
 import { filterLines } from './parse';
@@ -65,17 +66,7 @@ export function ViewerTab({ viewer, tabs }: Props) {
         ))}
       </div>
       <div className="log-toolbar">
-        <label className="log-search">
-          <Search size={14} />
-          <input
-            className="input"
-            type="search"
-            placeholder="로그 내 검색..."
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            data-testid="logs-search"
-          />
-        </label>
+        <FilterBar search={search} onSearch={setSearch} placeholder="로그 내 검색..." testPrefix="logs" />
         <span className="log-where mono" data-testid="logs-where">
           {choice.journal ? `journalctl ${source.journal ?? ''}`.trim() : (result?.path ?? source.path)}
         </span>

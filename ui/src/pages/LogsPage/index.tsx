@@ -3,6 +3,7 @@
 import { FileText } from 'lucide-react';
 import { useState } from 'react';
 import { NoticeList } from '../../components/NoticeList';
+import { TabBar } from '../../components/TabBar';
 import { useNotices } from '../../components/useNotices';
 import { NotConnected, useActiveServer } from '../../shell/pageContract';
 import { ManageTab } from './ManageTab';
@@ -12,6 +13,11 @@ import { useLogManagement } from './useLogManagement';
 import { useLogViewer } from './useLogViewer';
 
 type Tab = 'viewer' | 'manage';
+
+const TABS: ReadonlyArray<{ id: Tab; label: string }> = [
+  { id: 'viewer', label: '로그 뷰어' },
+  { id: 'manage', label: '로그 관리' },
+];
 
 function Viewer({ serverId, connected, login, tabs }: { serverId: string; connected: boolean; login: string; tabs: React.ReactNode }) {
   const viewer = useLogViewer(serverId, connected, login);
@@ -43,28 +49,7 @@ export default function LogsPage() {
   if (!serverId || !connected) return <NotConnected icon={<FileText size={36} strokeWidth={1.5} />} />;
 
   const login = server?.username ?? '';
-  const tabs = (
-    <nav className="log-tabs" role="tablist">
-      {(
-        [
-          ['viewer', '로그 뷰어'],
-          ['manage', '로그 관리'],
-        ] as const
-      ).map(([id, label]) => (
-        <button
-          key={id}
-          type="button"
-          role="tab"
-          aria-selected={tab === id}
-          className={`log-tab${tab === id ? ' active' : ''}`}
-          onClick={() => setTab(id)}
-          data-testid={`logs-tab-${id}`}
-        >
-          {label}
-        </button>
-      ))}
-    </nav>
-  );
+  const tabs = <TabBar<Tab> tabs={TABS} current={tab} onSelect={setTab} testPrefix="logs-tab" />;
   return (
     <div className="page log-page" data-testid="logs-page">
       <NoticeList notices={notices.notices} onDismiss={notices.dismiss} testId="logs-notices" />

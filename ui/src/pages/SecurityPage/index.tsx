@@ -3,6 +3,7 @@
 import { Shield } from 'lucide-react';
 import { useState } from 'react';
 import { NoticeList } from '../../components/NoticeList';
+import { TabBar } from '../../components/TabBar';
 import { useNotices } from '../../components/useNotices';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { FirewallTab } from './FirewallTab';
@@ -37,21 +38,7 @@ export default function SecurityPage() {
         <RefreshButton onClick={security.refresh} busy={security.loading} testId="security-refresh" />
       </header>
       <NoticeList notices={notices.notices} onDismiss={notices.dismiss} testId="security-notices" />
-      <nav className="sec-tabs" role="tablist">
-        {TABS.map((entry) => (
-          <button
-            key={entry.id}
-            type="button"
-            role="tab"
-            aria-selected={tab === entry.id}
-            className={`sec-tab${tab === entry.id ? ' active' : ''}`}
-            onClick={() => setTab(entry.id)}
-            data-testid={`security-tab-${entry.id}`}
-          >
-            {entry.label}
-          </button>
-        ))}
-      </nav>
+      <TabBar<Tab> tabs={TABS} current={tab} onSelect={setTab} testPrefix="security-tab" />
       {tab === 'overview' && (
         <OverviewTab data={data} loading={security.loading} runningLabel={security.runningLabel} onUnban={security.unban} />
       )}
