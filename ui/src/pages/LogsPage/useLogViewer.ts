@@ -1,0 +1,129 @@
+// The viewer's data: the tail of the chosen source, fetched when the choice,
+// the line count or the server changes, on the refresh button, and every 3
+// seconds while live. A tick that finds a fetch running is dropped, so a slow
+// server never piles up reads; a fetch whose choice changed while it ran
+// reads again before it shows anything.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { isActiveAndConnected, run, singleFlight } from '../../shell/pageContract';
+import { fileTailCommand, journalTailCommand } from './commands';
+import { parseTail, type TailState } from './parse';
+import { DEFAULT_LINE_COUNT, SOURCES, sourceById } from './sources';
+
+export const LIVE_REFRESH_MS = 3000;
+
+export interface ViewChoice {
+  sourceId: string;
+  /** The journal's share of the source instead of its file. */
+  journal: boolean;
+}
+
+interface Shown {
+  key: string;
+  serverId: string;
+  state: TailState;
+  path: string;
+  lines: string[];
+}
+
+const keyOf = (choice: ViewChoice, count: number) => `${choice.sourceId}\u0000${choice.journal}\u0000${count}`;
+
+export function useLogViewer(serverId: string | null, connected: boolean, login: string) {
+  const [choice, setChoice] = useState<ViewChoice>({ sourceId: SOURCES[0].id, journal: false });
+  const [count, setCount] = useState(DEFAULT_LINE_COUNT);
+  const [live, setLive] = useState(true);
+  const [shown, setShown] = useState<Shown | null>(null);
+  const [loading, setLoading] = useState(false);
+  const wanted = useRef({ choice, count, login });
+  useEffect(() => {
+    wanted.current = { choice, count, login };
+  }, [choice, count, login]);
+  // Paths the login user could not read on a server: those go through sudo from then on.
+  const needsRoot = useRef(new Set<string>());
+  const mounted = useRef(true);
+
+  const read = useCallback(async (id: string, want: { choice: ViewChoice; count: number; login: string }) => {
+    const source = sourceById(want.choice.sourceId) ?? SOURCES[0];
+    const command = want.choice.journal
+      ? journalTailCommand(source.journal ?? '', want.count)
+      : fileTailCommand(source, want.login, want.count);
+    const rootKey = `${id}\u0000${want.choice.sourceId}\u0000${want.choice.journal}`;
+    let result = parseTail(await run(id, command, needsRoot.current.has(rootKey)));
+    if (result?.state === 'root') {
+      needsRoot.current.add(rootKey);
+      result = parseTail(await run(id, command, true));
+    }
+    return result;
+  }, []);
+
+  const fetchNow = useSingleFetch(read, wanted, mounted, setShown, setLoading);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  // A new choice, count or server reads at once.
+  useEffect(() => {
+    if (serverId && connected) void fetchNow(serverId);
+  }, [serverId, connected, choice, count, fetchNow]);
+
+  useEffect(() => {
+    if (!serverId || !connected || !live) return;
+    const timer = window.setInterval(() => void fetchNow(serverId), LIVE_REFRESH_MS);
+    return () => window.clearInterval(timer);
+  }, [serverId, connected, live, fetchNow]);
+
+  const refresh = useCallback(() => {
+    if (serverId && connected) void fetchNow(serverId);
+  }, [serverId, connected, fetchNow]);
+
+  const key = keyOf(choice, count);
+  const current = shown && shown.serverId === serverId && shown.key === key ? shown : null;
+  return { choice, setChoice, count, setCount, live, setLive, loading, refresh, result: current };
+}
+
+/**
+ * One fetch per server at a time. It reads what is wanted when it starts and
+ * again while the wish changed under it, then shows the answer if its server
+ * is still the active, connected one. A failed read keeps the lines shown.
+ */
+function useSingleFetch(
+  read: (id: string, want: { choice: ViewChoice; count: number; login: string }) => Promise<ReturnType<typeof parseTail>>,
+  wanted: { readonly current: { choice: ViewChoice; count: number; login: string } },
+  mounted: { readonly current: boolean },
+  setShown: (shown: Shown) => void,
+  setLoading: (loading: boolean) => void,
+): (serverId: string) => Promise<void> {
+  const [flight] = useState(() =>
+    singleFlight(async (id: string) => {
+      setLoading(true);
+      try {
+        await fetchUntilSettled(id);
+      } finally {
+        if (mounted.current) setLoading(false);
+      }
+    }),
+  );
+  async function fetchUntilSettled(id: string) {
+    for (;;) {
+      const want = wanted.current;
+      const key = keyOf(want.choice, want.count);
+      let result: ReturnType<typeof parseTail>;
+      try {
+        result = await read(id, want);
+      } catch {
+        return;
+      }
+      if (!mounted.current || !isActiveAndConnected(id)) return;
+      if (keyOf(wanted.current.choice, wanted.current.count) !== key) continue;
+      if (result) {
+        const found = result;
+        setShown({ key, serverId: id, state: found.state, path: found.path, lines: found.lines });
+      }
+      return;
+    }
+  }
+  return flight;
+}
