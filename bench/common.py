@@ -112,3 +112,19 @@ def report(name, ours, theirs, unit="ms", lower_is_better=True):
 
 def median_ms(samples):
     return statistics.median(samples) * 1000
+
+
+class OpenSshSftp:
+    """OpenSSH `sftp -b` batches with the key login, as the benchmarks compare against."""
+
+    def __init__(self, env, workdir):
+        self.workdir = workdir
+        self.base = ["sftp", "-q", "-o", "StrictHostKeyChecking=no", "-o", f"UserKnownHostsFile={workdir}/known_hosts",
+                     "-o", "BatchMode=yes", "-o", "LogLevel=ERROR", "-i", env["KEY_ED25519"], "-P", env["SSHD_PORT"]]
+        self.target = f"{env['KEY_USER']}@{env['SSHD_HOST']}"
+
+    def batch(self, lines):
+        path = os.path.join(self.workdir, "batch")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        subprocess.run(self.base + ["-b", path, self.target], check=True, stdout=subprocess.DEVNULL)

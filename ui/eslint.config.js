@@ -50,6 +50,7 @@ export default tseslint.config(
       'src/terminal/terminalSession.ts',
       'src/shell/connectFlow.ts',
       'src/shell/pageTable.ts',
+      'src/pages/FilesPage/transfers.ts',
     ],
     rules: { 'no-restricted-imports': ['error', { patterns: PURE }] },
   },

@@ -32,11 +32,12 @@ bridge::Answer done_answer(const std::expected<T, std::string>& result) {
 }  // namespace
 
 std::span<const DesktopCommands::Entry> DesktopCommands::table() {
-    static constexpr std::array<Entry, 7> kDesktopCommands{{
+    static constexpr std::array<Entry, 8> kDesktopCommands{{
         {"show_main_window", &DesktopCommands::show_main_window},
         {"dialog_alert", &DesktopCommands::dialog_alert},
         {"dialog_confirm", &DesktopCommands::dialog_confirm},
         {"dialog_save_file", &DesktopCommands::dialog_save_file},
+        {"dialog_open_files", &DesktopCommands::dialog_open_files},
         {"credential_store", &DesktopCommands::credential_store},
         {"credential_load", &DesktopCommands::credential_load},
         {"credential_delete", &DesktopCommands::credential_delete},
@@ -92,6 +93,16 @@ void DesktopCommands::dialog_save_file(const Json& args, bridge::Reply reply) {
                 reply(path ? Json(path->toStdString()) : Json(nullptr));
             });
         });
+}
+
+void DesktopCommands::dialog_open_files(const Json& args, bridge::Reply reply) {
+    bridge::with_args<std::string>("dialog_open_files", args, reply, {"title"}, [&](const std::string& title) {
+        dialogs_.open_files(qstr(title), [reply](const QStringList& paths) {
+            Json list = Json::array();
+            for (const QString& path : paths) list.push_back(path.toStdString());
+            reply(list);
+        });
+    });
 }
 
 void DesktopCommands::credential_store(const Json& args, bridge::Reply reply) {

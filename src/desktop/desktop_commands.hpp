@@ -33,6 +33,7 @@ private:
     void dialog_alert(const Json& args, bridge::Reply reply);
     void dialog_confirm(const Json& args, bridge::Reply reply);
     void dialog_save_file(const Json& args, bridge::Reply reply);
+    void dialog_open_files(const Json& args, bridge::Reply reply);
     void credential_store(const Json& args, bridge::Reply reply);
     void credential_load(const Json& args, bridge::Reply reply);
     void credential_delete(const Json& args, bridge::Reply reply);

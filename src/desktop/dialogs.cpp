@@ -60,4 +60,16 @@ void Dialogs::save_file(const QString& default_path, const QString& title,
     dialog->open();
 }
 
+void Dialogs::open_files(const QString& title, std::function<void(QStringList)> done) {
+    auto* dialog = new QFileDialog(parent_, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setDirectory(QDir::homePath());
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
+    dialog->open();
+}
+
 }  // namespace kovrane::desktop

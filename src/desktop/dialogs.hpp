@@ -2,6 +2,7 @@
 // Native dialogs for the page. None of them runs a nested event loop: the answer
 // arrives through a callback when the operator has chosen.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,9 @@ public:
     // The chosen path, or nothing when the operator cancels.
     void save_file(const QString& default_path, const QString& title,
                    std::function<void(std::optional<QString>)> done);
+
+    // The chosen existing files (several may be chosen); empty when the operator cancels.
+    void open_files(const QString& title, std::function<void(QStringList)> done);
 
 private:
     QWidget* parent_;

@@ -11,6 +11,7 @@
 #include "app_page.hpp"
 #include "app_scheme.hpp"
 #include "download_saver.hpp"
+#include "file_drops.hpp"
 
 namespace kovrane::desktop {
 
@@ -32,6 +33,8 @@ MainWindow::MainWindow(AppState& state) : state_(state) {
     view_ = new QWebEngineView(this);
     page_ = new AppPage(profile_, view_);
     view_->setPage(page_);
+    // The view itself takes drops (it hands them to the page).
+    view_->installEventFilter(new FileDrops(state_, view_));
     setCentralWidget(view_);
 }
 

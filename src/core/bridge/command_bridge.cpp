@@ -8,6 +8,7 @@
 #include "manager/file_commands.hpp"
 #include "manager/inspection_commands.hpp"
 #include "manager/secret_commands.hpp"
+#include "manager/transfer_commands.hpp"
 #include "pty/pty_commands.hpp"
 
 namespace kovrane::bridge {
@@ -26,6 +27,10 @@ const std::array kCommands{
     Command{"sftp_upload", Runs::Task, commands::sftp_upload},
     Command{"sftp_download", Runs::Task, commands::sftp_download},
     Command{"sftp_download_to_local", Runs::Task, commands::sftp_download_to_local},
+    // Streamed by path, with progress events and a cancel by the transfer's id.
+    Command{"sftp_upload_file", Runs::Task, commands::sftp_upload_file},
+    Command{"sftp_download_file", Runs::Task, commands::sftp_download_file},
+    Command{"transfer_cancel", Runs::Inline, commands::transfer_cancel},
     Command{"terminal_exec", Runs::Task, commands::terminal_exec},
     Command{"terminal_exec_multi", Runs::Task, commands::terminal_exec_multi},
     Command{"pty_open", Runs::Task, commands::pty_open},

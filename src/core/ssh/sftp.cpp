@@ -27,6 +27,20 @@ std::expected<SftpFile, std::string> SftpSession::open(std::string_view path, un
     return SftpFile(session_, sftp_.get(), handle);
 }
 
+std::expected<void, std::string> SftpSession::remove(std::string_view path) {
+    if (libssh2_sftp_unlink_ex(sftp_.get(), path.data(), static_cast<unsigned>(path.size())) != 0) {
+        return std::unexpected(sftp_error(session_, sftp_.get()));
+    }
+    return {};
+}
+
+std::expected<std::uint64_t, std::string> SftpFile::size() {
+    LIBSSH2_SFTP_ATTRIBUTES attributes{};
+    if (libssh2_sftp_fstat(handle_.get(), &attributes) != 0) return std::unexpected(error());
+    if (!(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) return std::unexpected(std::string("size unknown"));
+    return attributes.filesize;
+}
+
 std::expected<SftpFile, std::string> SftpSession::open_read(std::string_view path) {
     return open(path, LIBSSH2_FXF_READ, 0);
 }

@@ -3,6 +3,7 @@
 // Both run in the session's blocking mode, like the execution path. A file must
 // be closed (or destroyed) before the SFTP session it was opened on.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <span>
@@ -44,6 +45,8 @@ public:
     // Opens for writing, creating the file with mode 0644 when it is missing and
     // truncating it when present (an existing file keeps its mode).
     std::expected<SftpFile, std::string> open_write(std::string_view path);
+    // Removes a file; the error is the library error as for open.
+    std::expected<void, std::string> remove(std::string_view path);
 
 private:
     struct Shutdown {
@@ -64,6 +67,8 @@ public:
 
     // Reads up to buffer.size() bytes; 0 at the end of the file.
     std::expected<std::size_t, std::string> read(std::span<char> buffer);
+    // The file's size as the server reports it.
+    std::expected<std::uint64_t, std::string> size();
     // Writes all of `data`, kSftpWriteSlice at a time.
     std::expected<void, std::string> write_all(std::string_view data);
     // Closes the handle, reporting a failure the server answered to the close

@@ -24,6 +24,9 @@ export interface VirtualTableProps<R> {
   empty?: ReactNode;
   testId?: string;
   onRowClick?(row: R, index: number): void;
+  onRowDoubleClick?(row: R, index: number): void;
+  /** Extra class names of a row (e.g. a selected one). */
+  rowClassName?(row: R, index: number): string;
 }
 
 /** Which rows to draw for a scroll position: [first, end). */
@@ -33,7 +36,18 @@ export function visibleRange(scrollTop: number, viewHeight: number, rowHeight: n
   return [first, Math.max(first, end)];
 }
 
-export function VirtualTable<R>({ rows, columns, rowKey, rowHeight = 30, overscan = 8, empty, testId, onRowClick }: VirtualTableProps<R>) {
+export function VirtualTable<R>({
+  rows,
+  columns,
+  rowKey,
+  rowHeight = 30,
+  overscan = 8,
+  empty,
+  testId,
+  onRowClick,
+  onRowDoubleClick,
+  rowClassName,
+}: VirtualTableProps<R>) {
   const body = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 600 });
   const frame = useRef(0);
@@ -84,11 +98,12 @@ export function VirtualTable<R>({ rows, columns, rowKey, rowHeight = 30, oversca
               return (
                 <div
                   key={rowKey(row, index)}
-                  className={`vt-row${onRowClick ? ' vt-clickable' : ''}`}
+                  className={`vt-row${onRowClick ? ' vt-clickable' : ''}${rowClassName ? ` ${rowClassName(row, index)}` : ''}`}
                   role="row"
                   aria-rowindex={index + 1}
                   style={{ top: index * rowHeight, height: rowHeight, gridTemplateColumns: template }}
                   onClick={onRowClick ? () => onRowClick(row, index) : undefined}
+                  onDoubleClick={onRowDoubleClick ? () => onRowDoubleClick(row, index) : undefined}
                 >
                   {columns.map((column) => (
                     <div key={column.key} className="vt-cell ellipsis" role="cell" style={cell(column)}>

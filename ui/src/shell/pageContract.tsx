@@ -1,7 +1,7 @@
 // What every page relies on, and the only road from a page to the core: the
 // active server and its connected state, the data and action hooks, the
 // runners, the quoting rule and the shared formatting helpers.
-export { invoke } from '../bridge/transport';
+export { invoke, listen, isDesktopApp } from '../bridge/transport';
 export { useStore, secretsLoaded } from '../store/appStore';
 export { run, runResult, runMarked, runWithSecrets, errorText, type ActionOutcome, type CommandResult, type Secrets } from '../lib/run';
 export { writeRootFile, DEFAULT_BACKUP_DIR, type RootFileOptions } from '../lib/rootFile';
@@ -21,7 +21,7 @@ export {
 } from '../lib/activeServer';
 export { usePageData, type LoadContext, type PageData } from '../lib/usePageData';
 export { useAction, type ActionContext, type Actions } from '../lib/useAction';
-export { alert, confirm } from '../bridge/dialogs';
+export { alert, confirm, saveFileDialog } from '../bridge/dialogs';
 export { PulseDot } from './PulseDot';
 export { RefreshButton } from './RefreshButton';
 

@@ -1,0 +1,262 @@
+#include "manager/transfer_commands.hpp"
+
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "bridge/handler_support.hpp"
+#include "ssh/sftp.hpp"
+#include "util/replacing_file.hpp"
+
+namespace kovrane::commands {
+
+using bridge::with_args;
+using ssh::SftpSession;
+using ssh::SshConnection;
+
+namespace {
+
+template <class T>
+using Result = std::expected<T, std::string>;
+
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
+const std::string kCancelled = "전송 취소됨";
+
+// Cancel flags of the running transfers, by the UI's id.
+class CancelTable {
+public:
+    std::shared_ptr<std::atomic<bool>> add(const std::string& id) {
+        std::lock_guard lock(mutex_);
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        flags_[id] = flag;
+        return flag;
+    }
+    void remove(const std::string& id) {
+        std::lock_guard lock(mutex_);
+        flags_.erase(id);
+    }
+    void cancel(const std::string& id) {
+        std::lock_guard lock(mutex_);
+        if (auto found = flags_.find(id); found != flags_.end()) *found->second = true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<std::atomic<bool>>> flags_;
+};
+
+CancelTable& cancels() {
+    static CancelTable table;
+    return table;
+}
+
+class Sha256 {
+public:
+    Sha256() : context_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr); }
+    void add(std::string_view data) { EVP_DigestUpdate(context_.get(), data.data(), data.size()); }
+    std::string hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned length = 0;
+        EVP_DigestFinal_ex(context_.get(), digest, &length);
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string text;
+        for (unsigned i = 0; i < length; ++i) {
+            text += kDigits[digest[i] >> 4];
+            text += kDigits[digest[i] & 15];
+        }
+        return text;
+    }
+
+private:
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context_;
+};
+
+// Counts moved bytes, hashes them, and posts progress at most every kProgressEvery.
+class Meter {
+public:
+    Meter(AppState& state, std::string id, std::uint64_t total, std::shared_ptr<std::atomic<bool>> cancelled)
+        : state_(state), id_(std::move(id)), total_(total), cancelled_(std::move(cancelled)) {}
+
+    bool cancelled() const { return *cancelled_; }
+
+    void moved(std::string_view data) {
+        sha_.add(data);
+        counted(data.size());
+    }
+
+    // For a chunk hashed apart (hash()) while it was being sent.
+    void hash(std::string_view data) { sha_.add(data); }
+    void counted(std::size_t bytes) {
+        done_ += bytes;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ >= kProgressEvery) post(now);
+    }
+
+    Json finish() {
+        post(std::chrono::steady_clock::now());
+        return Json{{"sha256", sha_.hex()}, {"size", done_}};
+    }
+
+private:
+    void post(std::chrono::steady_clock::time_point now) {
+        const double seconds = std::chrono::duration<double>(now - last_).count();
+        const double rate = seconds > 0 ? static_cast<double>(done_ - done_at_last_) / seconds : 0;
+        state_.emit("transfer_progress", Json{{"transferId", id_}, {"done", done_}, {"total", total_}, {"rate", rate}});
+        last_ = now;
+        done_at_last_ = done_;
+    }
+
+    AppState& state_;
+    std::string id_;
+    std::uint64_t total_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    Sha256 sha_;
+    std::uint64_t done_ = 0;
+    std::uint64_t done_at_last_ = 0;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using LocalFile = std::unique_ptr<std::FILE, CloseFile>;
+
+Result<std::uint64_t> local_size(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return std::unexpected(std::string(std::strerror(errno)));
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return std::unexpected(std::string(std::strerror(errno)));
+    return static_cast<std::uint64_t>(size);
+}
+
+// Sends the whole local file through `file` and closes it.
+Result<Json> send_all(std::FILE* local, ssh::SftpFile& file, Meter& meter) {
+    std::vector<char> buffer(ssh::kSftpWriteSlice);
+    for (;;) {
+        if (meter.cancelled()) return std::unexpected(kCancelled);
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), local);
+        if (n == 0) {
+            if (std::ferror(local)) return std::unexpected("로컬 파일 읽기 실패: " + std::string(std::strerror(errno)));
+            break;
+        }
+        const std::string_view chunk(buffer.data(), n);
+        // Hashing is about as slow as sending: the two run side by side on the
+        // same (unchanging) chunk.
+        auto hashing = std::async(std::launch::async, [&meter, chunk] { meter.hash(chunk); });
+        auto written = file.write_all(chunk);
+        hashing.get();
+        if (!written) return std::unexpected("파일 쓰기 실패: " + written.error());
+        meter.counted(n);
+    }
+    if (auto closed = file.close(); !closed) return std::unexpected("파일 쓰기 실패: " + closed.error());
+    return meter.finish();
+}
+
+Result<Json> upload(SshConnection& connection, AppState& state, const std::string& local_path,
+                    const std::string& remote_path, std::shared_ptr<std::atomic<bool>> cancelled, const std::string& id) {
+    LocalFile local(std::fopen(local_path.c_str(), "rb"));
+    if (!local) return std::unexpected("로컬 파일 열기 실패: " + std::string(std::strerror(errno)));
+    auto total = local_size(local.get());
+    if (!total) return std::unexpected("로컬 파일 열기 실패: " + total.error());
+
+    auto sftp = SftpSession::start(*connection.session);
+    if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
+    Meter meter(state, id, *total, std::move(cancelled));
+    Result<Json> sent;
+    {
+        auto file = sftp->open_write(remote_path);
+        if (!file) return std::unexpected("파일 생성 실패 (" + remote_path + "): " + file.error());
+        sent = send_all(local.get(), *file, meter);
+    }  // the handle is closed here, before a failed part is removed
+    if (!sent) (void)sftp->remove(remote_path);
+    return sent;
+}
+
+Result<Json> download(SshConnection& connection, AppState& state, const std::string& remote_path,
+                      const std::string& local_path, std::shared_ptr<std::atomic<bool>> cancelled, const std::string& id) {
+    auto sftp = SftpSession::start(*connection.session);
+    if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
+    auto file = sftp->open_read(remote_path);
+    if (!file) return std::unexpected("파일 열기 실패 (" + remote_path + "): " + file.error());
+    const std::uint64_t total = file->size().value_or(0);
+    auto local = ReplacingFile::create(local_path);
+    if (!local) return std::unexpected("로컬 파일 생성 실패: " + local.error());
+
+    Meter meter(state, id, total, std::move(cancelled));
+    std::vector<char> buffer(ssh::kSftpChunk);
+    for (;;) {
+        if (meter.cancelled()) return std::unexpected(kCancelled);
+        auto n = file->read(buffer);
+        if (!n) return std::unexpected("파일 읽기 실패: " + n.error());
+        if (*n == 0) break;
+        const std::string_view chunk(buffer.data(), *n);
+        if (auto written = local->write(chunk); !written) return std::unexpected("파일 쓰기 실패: " + written.error());
+        meter.moved(chunk);
+    }
+    if (auto placed = local->commit(); !placed) return std::unexpected("파일 쓰기 실패: " + placed.error());
+    return meter.finish();
+}
+
+// Registers the cancel flag, runs the transfer on the server's connection and
+// forgets the flag when it answers.
+template <class Work>
+void run_transfer(AppState& state, const std::string& server_id, const std::string& transfer_id, Work work,
+                  Reply reply) {
+    auto cancelled = cancels().add(transfer_id);
+    state.ssh.with_connection<Json>(
+        server_id,
+        [work = std::move(work), cancelled](SshConnection& connection) { return work(connection, cancelled); },
+        [transfer_id, reply = std::move(reply)](Result<Json> result) {
+            cancels().remove(transfer_id);
+            reply(std::move(result));
+        });
+}
+
+}  // namespace
+
+void sftp_upload_file(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::string, std::string, std::string, std::string>(
+        name, args, reply, {"serverId", "localPath", "remotePath", "transferId"},
+        [&](const std::string& id, std::string local_path, std::string remote_path, std::string transfer_id) {
+            run_transfer(
+                state, id, transfer_id,
+                [&state, local_path, remote_path, transfer_id](SshConnection& connection,
+                                                               std::shared_ptr<std::atomic<bool>> cancelled) {
+                    return upload(connection, state, local_path, remote_path, std::move(cancelled), transfer_id);
+                },
+                std::move(reply));
+        });
+}
+
+void sftp_download_file(std::string_view name, const Json& args, AppState& state, Reply reply) {
+    with_args<std::string, std::string, std::string, std::string>(
+        name, args, reply, {"serverId", "remotePath", "localPath", "transferId"},
+        [&](const std::string& id, std::string remote_path, std::string local_path, std::string transfer_id) {
+            run_transfer(
+                state, id, transfer_id,
+                [&state, local_path, remote_path, transfer_id](SshConnection& connection,
+                                                               std::shared_ptr<std::atomic<bool>> cancelled) {
+                    return download(connection, state, remote_path, local_path, std::move(cancelled), transfer_id);
+                },
+                std::move(reply));
+        });
+}
+
+void transfer_cancel(std::string_view name, const Json& args, AppState&, Reply reply) {
+    with_args<std::string>(name, args, reply, {"transferId"}, [&](const std::string& transfer_id) {
+        cancels().cancel(transfer_id);
+        reply(Json(nullptr));
+    });
+}
+
+}  // namespace kovrane::commands

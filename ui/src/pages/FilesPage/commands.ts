@@ -1,0 +1,175 @@
+// The shell commands of the Files page. Every path goes through pathWord (the
+// quoting helper, or octal bytes for names that are not UTF-8); "--" comes
+// before the operands; errors are folded into the output so a failure can be
+// shown. The changing ones are run through the marked runner.
+import { shellQuote } from '../../lib/quote';
+import { pathWord } from './listing';
+
+export const EXISTS_MARKER = 'KOVRANE_EXISTS';
+
+/** Folder names the page refuses: the shell's special characters, a slash, "." and "..". */
+export function checkFolderName(name: string): boolean {
+  return name.trim() !== '' && !/[;&|`$/]/.test(name) && name !== '.' && name !== '..';
+}
+
+/** A new name for rename: not blank, one path segment. */
+export function checkNewName(name: string): boolean {
+  return name !== '' && !name.includes('/') && name !== '.' && name !== '..' && !name.includes('\0');
+}
+
+/** Owner and group names as chown takes them (never an option). */
+export function checkAccountName(name: string): boolean {
+  return /^[A-Za-z0-9._][A-Za-z0-9._-]*$/.test(name);
+}
+
+export function deleteCommand(path: string, isDir: boolean): string {
+  return `rm ${isDir ? '-rf' : '-f'} -- ${pathWord(path)} 2>&1`;
+}
+
+export function mkdirCommand(path: string): string {
+  return `mkdir -p -- ${pathWord(path)} 2>&1`;
+}
+
+export function chmodCommand(path: string, mode: string, recursive: boolean): string {
+  return `chmod ${recursive ? '-R ' : ''}${mode} -- ${pathWord(path)} 2>&1`;
+}
+
+export function chownCommand(path: string, owner: string, group: string, recursive: boolean): string {
+  return `chown ${recursive ? '-R ' : ''}${shellQuote(`${owner}:${group}`)} -- ${pathWord(path)} 2>&1`;
+}
+
+/** Rename inside the directory: -T, so an existing directory of the new name is never entered. */
+export function renameCommand(from: string, to: string): string {
+  return `mv -f -T -- ${pathWord(from)} ${pathWord(to)} 2>&1`;
+}
+
+export function copyCommand(from: string, to: string, isDir: boolean): string {
+  return `cp ${isDir ? '-r ' : ''}-- ${pathWord(from)} ${pathWord(to)} 2>&1`;
+}
+
+export function moveCommand(from: string, to: string): string {
+  return `mv -f -- ${pathWord(from)} ${pathWord(to)} 2>&1`;
+}
+
+/**
+ * Prints "KOVRANE_EXISTS <path>" when `destination` (or, when it is a
+ * directory and `into` is set, the entry of `name` inside it, where cp and mv
+ * put it) already exists; a dangling link counts as existing.
+ */
+export function existsCommand(destination: string, name: string, into: boolean): string {
+  const d = pathWord(destination);
+  const target = into ? `if [ -d ${d} ]; then t=${d}/${pathWord(name)}; else t=${d}; fi` : `t=${d}`;
+  return `${target}; if [ -e "$t" ] || [ -L "$t" ]; then printf '${EXISTS_MARKER} %s\\n' "$t"; fi`;
+}
+
+/** What `existsCommand` found: the existing path, or null. */
+export function existingPath(output: string): string | null {
+  const line = output.split('\n').find((l) => l.startsWith(`${EXISTS_MARKER} `));
+  return line ? line.slice(EXISTS_MARKER.length + 1) : null;
+}
+
+/** The info view of an image or binary file (file may be missing on minimal systems). */
+export function infoCommand(path: string): string {
+  const p = pathWord(path);
+  return `stat -- ${p} 2>&1 && echo '---' && { file -- ${p} 2>/dev/null || true; }`;
+}
+
+export const SIZE_TAG = 'KOVRANE_SIZE=';
+export const TOO_BIG_TAG = 'KOVRANE_TOO_BIG';
+
+/**
+ * Reads a file's exact bytes as root, Base64 encoded (which survives the
+ * output cleaning), with its size first so a cut answer is recognised.
+ */
+export function rootReadCommand(path: string, limit: number): string {
+  const p = pathWord(path);
+  return [
+    `[ -f ${p} ] && [ -r ${p} ] || { echo ${shellQuote('읽을 수 없는 파일입니다')}; exit 1; }`,
+    `n=$(stat -L -c %s -- ${p}) || exit 1`,
+    `[ "$n" -le ${limit} ] || { echo ${TOO_BIG_TAG}; exit 0; }`,
+    `echo "${SIZE_TAG}$n"`,
+    `base64 -- ${p}`,
+  ].join('\n');
+}
+
+/** The SHA-256 of a file on the server, as "KOVRANE_SHA=<hex>". */
+export function sha256Command(path: string): string {
+  return `h=$(sha256sum -- ${pathWord(path)} 2>&1) || { echo "$h"; exit 1; }; echo "KOVRANE_SHA=\${h%% *}"`;
+}
+
+export function shaOf(output: string): string | null {
+  const match = /^KOVRANE_SHA=([0-9a-f]{64})$/m.exec(output);
+  return match ? match[1] : null;
+}
+
+/** The temporary name an upload is written to, beside its target. */
+export function partName(name: string, token: string): string {
+  return `.${name}.kovrane-part-${token}`;
+}
+
+/**
+ * Puts a verified upload in its target's place: an existing target lends its
+ * mode to the new file first, so replacing a file keeps its permissions.
+ */
+export function placeUploadCommand(part: string, target: string): string {
+  const t = pathWord(target);
+  const p = pathWord(part);
+  return `{ [ ! -e ${t} ] || chmod --reference=${t} -- ${p}; } && mv -f -T -- ${p} ${t} 2>&1`;
+}
+
+export function removeCommand(path: string): string {
+  return `rm -f -- ${pathWord(path)}`;
+}
+
+/**
+ * The folder download's packing script (run as root through the job
+ * runner): the archive is made in a private directory, checked, and handed
+ * to the login user. Prints "KOVRANE_ARCHIVE=<path>" when tar succeeded.
+ */
+export function packScript(dir: string, name: string, loginUser: string): string {
+  return [
+    'umask 077',
+    'd=$(mktemp -d /tmp/kovrane-dl-XXXXXXXXXX) || exit 1',
+    `if tar czf "$d/archive.tar.gz" -C ${pathWord(dir)} -- ${pathWord(name)} && chown -R -- ${shellQuote(loginUser)} "$d"; then`,
+    '  echo "KOVRANE_ARCHIVE=$d/archive.tar.gz"',
+    'else',
+    '  rm -rf -- "$d"; exit 1',
+    'fi',
+  ].join('\n');
+}
+
+export function archiveOf(tail: readonly string[]): string | null {
+  for (const line of tail) {
+    const match = /^KOVRANE_ARCHIVE=(\/tmp\/kovrane-dl-[A-Za-z0-9]+\/archive\.tar\.gz)$/.exec(line.trim());
+    if (match) return match[1];
+  }
+  return null;
+}
+
+/** Removes the private archive directory (root made it; root removes it). */
+export function removeArchiveCommand(archive: string): string {
+  const dir = archive.replace(/\/archive\.tar\.gz$/, '');
+  return `rm -rf -- ${shellQuote(dir)}`;
+}
+
+/** The octal mode of a permission text: four digits when setuid, setgid or sticky is set. */
+export function modeOf(permissions: string): string {
+  const bits = permissions.slice(1, 10);
+  if (bits.length !== 9) return '';
+  let special = 0;
+  const digits: number[] = [];
+  for (let group = 0; group < 3; group++) {
+    const [r, w, x] = bits.slice(group * 3, group * 3 + 3);
+    let digit = (r === 'r' ? 4 : 0) + (w === 'w' ? 2 : 0);
+    if (x === 'x' || x === 's' || x === 't') digit += 1;
+    if (x === 's' || x === 'S') special += group === 0 ? 4 : 2;
+    if (x === 't' || x === 'T') special += 1;
+    digits.push(digit);
+  }
+  return `${special ? special : ''}${digits.join('')}`;
+}
+
+/** True when two mode texts name the same mode ("0644" and "644"). */
+export function sameMode(a: string, b: string): boolean {
+  return parseInt(a, 8) === parseInt(b, 8);
+}

@@ -1,0 +1,211 @@
+// The file browser of the active server: walk the tree, view and edit text
+// files by their exact bytes, transfer files with progress and checksums, and
+// change entries as root with every change checked.
+import { ArrowUp, FolderOpen, FolderPlus, House, Trash2, Upload } from 'lucide-react';
+import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { formatBytes, invoke, listen, NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
+import { FileTable } from './FileTable';
+import './FilesPage.css';
+import { breadcrumb, childPath, parentPath, type FileEntry } from './listing';
+import { PropertiesCard, RenameBar, TransferList, ViewerPanel } from './Panels';
+import { useFiles, type UploadSource } from './useFiles';
+
+export default function FilesPage() {
+  const { serverId, connected } = useActiveServer();
+  const files = useFiles(serverId, connected);
+  const picker = useRef<HTMLInputElement>(null);
+  const [dragOver, setDragOver] = useState(false);
+  const { upload, desktop } = files;
+
+  // The desktop program hands dropped files over by their paths.
+  useEffect(() => {
+    if (!desktop) return;
+    return listen<{ paths: string[] }>('files_dropped', (payload) => {
+      upload((payload?.paths ?? []).map((path) => ({ path, name: path.split('/').pop() ?? path })));
+    });
+  }, [desktop, upload]);
+
+  if (!serverId || !connected) return <NotConnected icon={<FolderOpen size={36} strokeWidth={1.5} />} />;
+
+  const { dir, entries, selected, viewer } = files;
+  const dirs = entries.filter((e) => e.isDir).length;
+  const total = entries.reduce((sum, e) => sum + e.size, 0);
+
+  const chooseFiles = async () => {
+    if (!desktop) {
+      picker.current?.click();
+      return;
+    }
+    const paths = await invoke<string[] | null>('dialog_open_files', { title: '업로드할 파일 선택' }).catch(() => null);
+    if (paths?.length) upload(paths.map((path) => ({ path, name: path.split('/').pop() ?? path })));
+  };
+
+  const onDrop = (event: DragEvent) => {
+    event.preventDefault();
+    setDragOver(false);
+    if (desktop) return; // the desktop program delivers the paths itself
+    const sources: UploadSource[] = [...event.dataTransfer.files].map((file) => ({ name: file.name, file }));
+    upload(sources);
+  };
+
+  const uploadLabel = files.uploading ? '업로드 중...' : '업로드';
+  const rowActions = {
+    open: files.open,
+    enter: (entry: FileEntry) => files.list(childPath(dir, entry.name)),
+    download: (entry: FileEntry) => void files.download(entry),
+    rename: (entry: FileEntry) => {
+      files.setCard(null);
+      files.setRenaming({ entry, name: entry.name });
+    },
+    copy: (entry: FileEntry) => files.copyOrMove(entry, 'copy'),
+    move: (entry: FileEntry) => files.copyOrMove(entry, 'move'),
+    properties: files.openCard,
+    remove: (entry: FileEntry) => void files.remove([entry.name]),
+  };
+  const openEntry = viewer ? entries.find((e) => childPath(dir, e.name) === viewer.path) : undefined;
+
+  return (
+    <div className="page files-page" data-testid="files-page" data-dir={dir}>
+      <header className="page-header">
+        <h1 className="page-title">파일 탐색기</h1>
+        <span className="spacer" />
+        <button
+          type="button"
+          className="btn btn-sm"
+          onClick={() => void chooseFiles()}
+          disabled={files.uploading}
+          data-testid="files-upload"
+        >
+          <Upload size={13} /> {uploadLabel}
+        </button>
+        <input
+          ref={picker}
+          type="file"
+          multiple
+          hidden
+          onChange={(event) => {
+            const chosen = [...(event.target.files ?? [])].map((file) => ({ name: file.name, file }));
+            event.target.value = '';
+            upload(chosen);
+          }}
+          data-testid="files-picker"
+        />
+        <button type="button" className="btn btn-sm" onClick={files.newFolder} data-testid="files-new-folder">
+          <FolderPlus size={13} /> 새 폴더
+        </button>
+        {selected.size > 0 && (
+          <button
+            type="button"
+            className="btn btn-sm btn-danger"
+            onClick={() => void files.remove([...selected])}
+            data-testid="files-delete-selected"
+          >
+            <Trash2 size={13} />
+            {selected.size}개 삭제
+          </button>
+        )}
+        <RefreshButton onClick={files.refresh} busy={files.loading} testId="files-refresh" />
+      </header>
+
+      <nav className="files-crumbs" data-testid="files-crumbs">
+        <button type="button" className="btn btn-sm btn-icon btn-ghost" aria-label="/" onClick={() => files.list('/')}>
+          <House size={13} />
+        </button>
+        {breadcrumb(dir).map((segment) => (
+          <span key={segment.path} className="files-crumb">
+            <span className="files-crumb-sep">/</span>
+            <button type="button" className="btn btn-sm btn-ghost" onClick={() => files.list(segment.path)}>
+              {segment.name}
+            </button>
+          </span>
+        ))}
+      </nav>
+
+      <div className="files-pathrow">
+        <input
+          className="input mono"
+          placeholder="경로 입력..."
+          value={files.pathText}
+          onChange={(event) => files.setPathText(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === 'Enter') files.list(files.pathText);
+          }}
+          data-testid="files-path"
+        />
+        <button type="button" className="btn btn-sm" onClick={() => files.list(parentPath(dir))} data-testid="files-up">
+          <ArrowUp size={13} /> 상위
+        </button>
+      </div>
+
+      {files.card && (
+        <PropertiesCard card={files.card} onChange={files.setCard} onApply={files.applyCard} onClose={() => files.setCard(null)} />
+      )}
+      {files.renaming && (
+        <RenameBar
+          name={files.renaming.name}
+          onChange={(name) => files.setRenaming((r) => (r ? { ...r, name } : r))}
+          onApply={files.applyRename}
+          onClose={() => files.setRenaming(null)}
+        />
+      )}
+
+      <TransferList transfers={files.transfers} onCancel={files.cancel} onDismiss={files.dismissTransfer} />
+
+      <div className="files-main">
+        <div
+          className={`card files-list${dragOver ? ' files-drag' : ''}`}
+          onDragOver={(event) => {
+            event.preventDefault();
+            setDragOver(true);
+          }}
+          onDragLeave={() => setDragOver(false)}
+          onDrop={onDrop}
+          data-testid="files-list"
+        >
+          <FileTable
+            entries={entries}
+            selected={selected}
+            onSelect={files.setSelected}
+            actions={rowActions}
+            downloading={files.downloading}
+            empty={
+              files.listError ? (
+                <div className="files-empty files-error" data-testid="files-list-error">
+                  읽기 권한 없음: {files.listError}
+                </div>
+              ) : (
+                <div className="files-empty" data-testid="files-empty">
+                  빈 디렉토리
+                </div>
+              )
+            }
+          />
+          {dragOver && (
+            <div className="files-drop-overlay">
+              <Upload size={32} />
+              <div>여기에 파일을 놓으세요</div>
+              <div className="files-drop-sub">여러 파일을 한번에 업로드할 수 있습니다</div>
+            </div>
+          )}
+          <div className="files-footer" data-testid="files-footer">
+            <span>
+              {entries.length}개 항목 ({dirs}개 폴더, {entries.length - dirs}개 파일)
+            </span>
+            <span>{formatBytes(total)}</span>
+          </div>
+        </div>
+        {viewer && (
+          <ViewerPanel
+            viewer={viewer}
+            onChange={(text) => files.setViewer((v) => (v?.kind === 'editor' ? { ...v, text } : v))}
+            onSave={files.save}
+            saving={files.saving}
+            onDownload={openEntry && !openEntry.isDir ? () => void files.download(openEntry) : undefined}
+            downloadDisabled={files.downloading}
+            onClose={() => files.setViewer(null)}
+          />
+        )}
+      </div>
+    </div>
+  );
+}

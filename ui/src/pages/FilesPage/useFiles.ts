@@ -1,0 +1,463 @@
+// The Files page's state and actions. Every action takes the server once and
+// sends all its commands there; every change runs as root with a marker and
+// shows its failure; transfers report progress and can be cancelled.
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { checkDestructivePath } from '../../lib/guards';
+import {
+  alert,
+  confirm,
+  errorText,
+  invoke,
+  isDesktopApp,
+  run,
+  runJob,
+  runMarked,
+  saveFileDialog,
+  useAction,
+  usePageData,
+  useStore,
+  writeRootFile,
+} from '../../shell/pageContract';
+import {
+  archiveOf,
+  checkAccountName,
+  checkFolderName,
+  checkNewName,
+  chmodCommand,
+  chownCommand,
+  copyCommand,
+  deleteCommand,
+  existingPath,
+  existsCommand,
+  infoCommand,
+  mkdirCommand,
+  modeOf,
+  moveCommand,
+  packScript,
+  partName,
+  removeArchiveCommand,
+  renameCommand,
+  rootReadCommand,
+  sameMode,
+  SIZE_TAG,
+  TOO_BIG_TAG,
+} from './commands';
+import { base64ToBytes, decodeText, EDIT_LIMIT, encodeText, opensAsInfo, type Eol } from './fileText';
+import { childPath, displayName, hasRawBytes, listCommand, parseListing, type FileEntry } from './listing';
+import {
+  BASE64_LIMIT,
+  cancelTransfer,
+  downloadFile,
+  newTransferId,
+  placeUpload,
+  uploadBytes,
+  uploadFile,
+  verify,
+  watchProgress,
+  type Moved,
+} from './transfers';
+
+export const START_DIR = '/var/www';
+/** Exact bytes read as root travel as Base64 inside the 2 MiB output limit. */
+const ROOT_READ_LIMIT = 1024 * 1024;
+
+export interface ListingData {
+  dir: string;
+  entries: FileEntry[];
+  /** Why the directory could not be read (shown instead of "빈 디렉토리"). */
+  error: string | null;
+}
+
+export type Viewer =
+  | { kind: 'editor'; path: string; name: string; text: string; original: string; eol: Eol }
+  | { kind: 'readonly'; path: string; name: string; reason: string; text: string }
+  | { kind: 'info'; path: string; name: string; text: string };
+
+export interface PropsCard {
+  entry: FileEntry;
+  mode: string;
+  owner: string;
+  group: string;
+  recursive: boolean;
+}
+
+export interface Transfer {
+  id: string;
+  name: string;
+  direction: 'up' | 'down';
+  done: number;
+  total: number;
+  rate: number;
+  /** Packing, sending, checking... */
+  stage: string;
+  result?: { ok: boolean; text: string };
+  cancellable: boolean;
+}
+
+/** A file to upload: a local path (desktop) or the browser's bytes. */
+export type UploadSource = { name: string; path: string } | { name: string; file: File };
+
+function fail(what: string, error: string): void {
+  alert(`${what} 실패: ${error}`);
+}
+
+export function useFiles(serverId: string | null, connected: boolean) {
+  const requested = useRef(START_DIR);
+  const [pathText, setPathText] = useState(START_DIR);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const [viewer, setViewer] = useState<Viewer | null>(null);
+  const [card, setCard] = useState<PropsCard | null>(null);
+  const [renaming, setRenaming] = useState<{ entry: FileEntry; name: string } | null>(null);
+  const [transfers, setTransfers] = useState<Transfer[]>([]);
+  const actions = useAction<string>(serverId, connected);
+  const loginUser = useStore((state) => state.servers.find((server) => server.id === serverId)?.username ?? '');
+
+  const listing = usePageData<ListingData>(
+    serverId,
+    connected,
+    async ({ serverId: id }) => {
+      // A directory asked for while a listing runs joins that listing, so the
+      // newest request is listed before the answer is taken.
+      let dir: string;
+      let result: ReturnType<typeof parseListing>;
+      do {
+        dir = requested.current;
+        result = parseListing(await run(id, listCommand(dir)));
+      } while (dir !== requested.current);
+      setPathText(dir);
+      setSelected(new Set());
+      setViewer(null);
+      return result.ok ? { dir, entries: result.entries, error: null } : { dir, entries: [], error: result.error };
+    },
+    { initial: () => ({ dir: START_DIR, entries: [], error: null }) },
+  );
+  const { dir, entries } = listing.data;
+  const byName = useMemo(() => new Map(entries.map((entry) => [entry.name, entry])), [entries]);
+
+  const list = useCallback(
+    (target: string) => {
+      requested.current = target;
+      listing.refresh();
+    },
+    [listing],
+  );
+
+  const updateTransfer = useCallback((id: string, change: Partial<Transfer>) => {
+    setTransfers((all) => all.map((t) => (t.id === id ? { ...t, ...change } : t)));
+  }, []);
+
+  // ---- viewing and editing -------------------------------------------------
+
+  const open = (entry: FileEntry) => {
+    const path = childPath(dir, entry.name);
+    const name = entry.name;
+    actions.start('open', '열기', async ({ serverId: id, current }) => {
+      if (opensAsInfo(name)) {
+        const text = await run(id, infoCommand(path)).catch(() => null);
+        if (text !== null && current()) setViewer({ kind: 'info', path, name, text });
+        return;
+      }
+      if (hasRawBytes(path)) {
+        if (current()) setViewer({ kind: 'readonly', path, name, reason: 'UTF-8이 아닌 이름의 파일은 편집할 수 없습니다', text: '' });
+        return;
+      }
+      if (entry.size > EDIT_LIMIT) {
+        if (current()) setViewer({ kind: 'readonly', path, name, reason: '파일이 너무 큽니다 (5 MB 초과) — 읽기 전용', text: '' });
+        return;
+      }
+      const bytes = await readExact(id, path);
+      if (!current()) return;
+      if ('error' in bytes) {
+        setViewer({ kind: 'readonly', path, name, reason: `읽기 실패: ${bytes.error}`, text: '' });
+        return;
+      }
+      const decoded = decodeText(bytes.data);
+      setViewer(
+        decoded.ok
+          ? { kind: 'editor', path, name, text: decoded.value.text, original: decoded.value.text, eol: decoded.value.eol }
+          : { kind: 'readonly', path, name, reason: decoded.reason, text: decoded.preview },
+      );
+    });
+  };
+
+  const save = () => {
+    if (viewer?.kind !== 'editor') return;
+    const { path, text, eol } = viewer;
+    actions.start('save', '저장', async ({ serverId: id, current }) => {
+      const outcome = await writeRootFile(id, path, encodeText(text, eol));
+      if (!current()) return;
+      if (!outcome.ok) return fail('저장', outcome.error);
+      setViewer((v) => (v?.kind === 'editor' && v.path === path ? { ...v, original: text } : v));
+      alert('저장 완료');
+    });
+  };
+
+  // ---- changes ---------------------------------------------------------------
+
+  /** Runs a root command with its marker; on failure shows "{what} 실패: …" and answers false. */
+  const change = async (id: string, what: string, command: string): Promise<boolean> => {
+    const outcome = await runMarked(id, command, { root: true });
+    if (!outcome.ok) fail(what, outcome.error);
+    return outcome.ok;
+  };
+
+  /** Asks before a change would replace an existing entry; true to go on. */
+  const mayReplace = async (id: string, destination: string, name: string, into: boolean): Promise<boolean> => {
+    const existing = existingPath(await run(id, existsCommand(destination, name, into), true));
+    return existing === null || confirm(`"${displayName(existing)}" 이(가) 이미 있습니다. 덮어쓸까요?`);
+  };
+
+  const remove = async (names: string[]) => {
+    const targets = names.map((name) => byName.get(name)).filter((entry): entry is FileEntry => entry !== undefined);
+    if (targets.length === 0) return;
+    for (const entry of targets) {
+      const refusal = entry.isDir ? checkDestructivePath(childPath(dir, entry.name)) : null;
+      if (refusal) return fail('삭제', refusal);
+    }
+    const single = targets[0];
+    const question =
+      targets.length === 1
+        ? `"${displayName(single.name)}" 삭제?${single.isDir ? `\n${displayName(childPath(dir, single.name))} 폴더와 그 안의 모든 항목이 삭제됩니다.` : ''}`
+        : `${targets.length}개 항목 삭제?${targets.some((t) => t.isDir) ? '\n폴더는 그 안의 모든 항목과 함께 삭제됩니다.' : ''}`;
+    if (!(await confirm(question))) return;
+    actions.start('change', '삭제', async ({ serverId: id, connected: still, current }) => {
+      for (const entry of targets) {
+        if (!still()) return;
+        if (!(await change(id, '삭제', deleteCommand(childPath(dir, entry.name), entry.isDir)))) return;
+      }
+      if (current()) list(dir);
+    });
+  };
+
+  const newFolder = () => {
+    const name = window.prompt('폴더 이름:');
+    if (name === null || !checkFolderName(name)) return;
+    actions.start('change', '새 폴더', async ({ serverId: id, current }) => {
+      if ((await change(id, '폴더 생성', mkdirCommand(childPath(dir, name)))) && current()) list(dir);
+    });
+  };
+
+  const openCard = (entry: FileEntry) => {
+    setRenaming(null);
+    setCard({ entry, mode: modeOf(entry.permissions), owner: entry.owner, group: entry.group, recursive: false });
+  };
+
+  const applyCard = () => {
+    if (!card) return;
+    const { entry, mode, recursive } = card;
+    const path = childPath(dir, entry.name);
+    const owner = card.owner.trim() || entry.owner;
+    const group = card.group.trim() || entry.group;
+    const modeChanged = /^[0-7]{3,4}$/.test(mode) && !sameMode(mode, modeOf(entry.permissions));
+    const ownerChanged = (owner !== entry.owner || group !== entry.group) && checkAccountName(owner) && checkAccountName(group);
+    const deep = recursive && entry.isDir;
+    if (deep && (modeChanged || ownerChanged)) {
+      const refusal = checkDestructivePath(path);
+      if (refusal) return fail('속성 변경', refusal);
+    }
+    setCard(null);
+    actions.start('change', '속성', async ({ serverId: id, current }) => {
+      if (modeChanged && !(await change(id, '속성 변경', chmodCommand(path, mode, deep)))) return;
+      if (ownerChanged && !(await change(id, '속성 변경', chownCommand(path, owner, group, deep)))) return;
+      if (current()) list(dir);
+    });
+  };
+
+  const applyRename = () => {
+    if (!renaming) return;
+    const name = renaming.name.trim();
+    if (name === '') return;
+    if (!checkNewName(name)) return fail('이름 변경', `쓸 수 없는 이름입니다: ${name}`);
+    const from = childPath(dir, renaming.entry.name);
+    const to = childPath(dir, name);
+    setRenaming(null);
+    if (from === to) return;
+    actions.start('change', '이름 변경', async ({ serverId: id, current }) => {
+      if (!(await mayReplace(id, to, name, false))) return;
+      if ((await change(id, '이름 변경', renameCommand(from, to))) && current()) list(dir);
+    });
+  };
+
+  const copyOrMove = (entry: FileEntry, kind: 'copy' | 'move') => {
+    const from = childPath(dir, entry.name);
+    const answer = window.prompt(kind === 'copy' ? '복사할 경로:' : '이동할 경로:', kind === 'copy' ? `${from}.copy` : from);
+    if (answer === null || answer.trim() === '') return;
+    const to = answer.trim();
+    if (to === from) return;
+    const what = kind === 'copy' ? '복사' : '이동';
+    actions.start('change', what, async ({ serverId: id, current }) => {
+      if (!(await mayReplace(id, to, entry.name, true))) return;
+      const command = kind === 'copy' ? copyCommand(from, to, entry.isDir) : moveCommand(from, to);
+      if ((await change(id, what, command)) && current()) list(dir);
+    });
+  };
+
+  // ---- transfers -------------------------------------------------------------
+
+  /** Runs one transfer with its row in the list: progress events, cancel, and the final line. */
+  const track = async (transfer: Transfer, what: string, work: (transferId: string) => Promise<string>): Promise<boolean> => {
+    setTransfers((all) => [...all, transfer]);
+    const stop = watchProgress(transfer.id, (p) => updateTransfer(transfer.id, { done: p.done, total: p.total, rate: p.rate }));
+    try {
+      const text = await work(transfer.id);
+      updateTransfer(transfer.id, { result: { ok: true, text }, cancellable: false, stage: '' });
+      return true;
+    } catch (error) {
+      updateTransfer(transfer.id, { result: { ok: false, text: `${what} 실패: ${errorText(error)}` }, cancellable: false, stage: '' });
+      return false;
+    } finally {
+      stop();
+    }
+  };
+
+  const upload = (sources: UploadSource[]) => {
+    if (sources.length === 0) return;
+    const target = dir;
+    actions.start('upload', '업로드 중...', async ({ serverId: id, connected: still, current }) => {
+      let succeeded = 0;
+      for (const [index, source] of sources.entries()) {
+        if (!still()) break;
+        const remote = childPath(target, source.name);
+        if (!checkNewName(source.name)) continue;
+        if ('file' in source && source.file.size > BASE64_LIMIT) {
+          alert(`${source.name}: 50MB 초과`);
+          continue;
+        }
+        const exists =
+          (await run(id, existsCommand(remote, source.name, false))
+            .then(existingPath)
+            .catch(() => null)) !== null;
+        if (exists && !(await confirm(`"${source.name}" 이(가) 이미 있습니다. 덮어쓸까요?`))) continue;
+        const part = childPath(target, partName(source.name, Date.now().toString(36)));
+        const transfer: Transfer = {
+          id: newTransferId(),
+          name: `${index + 1}/${sources.length} ${source.name}`,
+          direction: 'up',
+          done: 0,
+          total: 'file' in source ? source.file.size : 0,
+          rate: 0,
+          stage: '전송 중',
+          cancellable: 'path' in source,
+        };
+        const ok = await track(transfer, '업로드', async (transferId) => {
+          let moved: Moved;
+          if ('path' in source) moved = await uploadFile(id, source.path, part, transferId);
+          else moved = await uploadBytes(id, new Uint8Array(await source.file.arrayBuffer()), part);
+          updateTransfer(transferId, { stage: '검증 중', done: moved.size, total: moved.size });
+          await placeUpload(id, part, remote, moved);
+          return `업로드 완료 · SHA-256 검증됨 (${moved.sha256.slice(0, 16)}…)`;
+        });
+        if (ok) succeeded += 1;
+      }
+      if (!current()) return;
+      list(target);
+      if (sources.length > 1) alert(`${succeeded}/${sources.length}개 파일 업로드 완료`);
+    });
+  };
+
+  const download = async (entry: FileEntry) => {
+    const path = childPath(dir, entry.name);
+    if (hasRawBytes(path)) return fail('다운로드', 'UTF-8이 아닌 이름은 내려받을 수 없습니다');
+    const local = await saveFileDialog(
+      entry.isDir
+        ? { defaultPath: `${entry.name}.tar.gz`, title: '폴더 다운로드 (압축)' }
+        : { defaultPath: entry.name, title: '파일 저장 위치 선택' },
+    );
+    if (!local) return;
+    const sourceDir = dir;
+    actions.start('download', '다운로드', async ({ serverId: id }) => {
+      const transfer: Transfer = {
+        id: newTransferId(),
+        name: entry.isDir ? `${entry.name}.tar.gz` : entry.name,
+        direction: 'down',
+        done: 0,
+        total: entry.size,
+        rate: 0,
+        stage: entry.isDir ? '압축 중' : '전송 중',
+        cancellable: !entry.isDir,
+      };
+      await track(transfer, entry.isDir ? '폴더 다운로드' : '다운로드', async (transferId) => {
+        let remote = path;
+        let archive: string | null = null;
+        if (entry.isDir) {
+          const job = await runJob(id, packScript(sourceDir, entry.name, loginUser), { root: true });
+          archive = archiveOf(job.tail);
+          if (job.status !== 0 || !archive) throw new Error(job.error ?? (job.tail.slice(-5).join('\n') || '압축 실패'));
+          remote = archive;
+          updateTransfer(transferId, { stage: '전송 중', cancellable: true });
+        }
+        try {
+          const moved = await downloadFile(id, remote, local, transferId);
+          updateTransfer(transferId, { stage: '검증 중', done: moved.size, total: moved.size });
+          await verify(id, remote, moved.sha256);
+          return `다운로드 완료: ${local} · SHA-256 검증됨`;
+        } finally {
+          if (archive) await run(id, removeArchiveCommand(archive), true).catch(() => '');
+        }
+      });
+    });
+  };
+
+  const cancel = (transferId: string) => {
+    void cancelTransfer(transferId).catch(() => undefined);
+  };
+
+  const dismissTransfer = (transferId: string) => setTransfers((all) => all.filter((t) => t.id !== transferId));
+
+  return {
+    dir,
+    entries,
+    listError: listing.data.error,
+    loading: listing.loading,
+    pathText,
+    setPathText,
+    list,
+    refresh: () => list(dir),
+    selected,
+    setSelected,
+    viewer,
+    setViewer,
+    open,
+    save,
+    saving: actions.runningLabel('save') !== undefined,
+    remove,
+    newFolder,
+    card,
+    setCard,
+    openCard,
+    applyCard,
+    renaming,
+    setRenaming,
+    applyRename,
+    copyOrMove,
+    upload,
+    uploading: actions.runningLabel('upload') !== undefined,
+    download,
+    downloading: actions.runningLabel('download') !== undefined,
+    transfers,
+    cancel,
+    dismissTransfer,
+    desktop: isDesktopApp(),
+  };
+}
+
+/** A file's exact bytes: over SFTP as the login user, else as root through Base64. */
+async function readExact(serverId: string, path: string): Promise<{ data: Uint8Array } | { error: string }> {
+  try {
+    return { data: base64ToBytes(await invoke<string>('sftp_download', { serverId, remotePath: path })) };
+  } catch (sftpError) {
+    const output = await run(serverId, rootReadCommand(path, ROOT_READ_LIMIT), true).catch((e: unknown) => `ERR ${errorText(e)}`);
+    if (output.includes(TOO_BIG_TAG)) return { error: '파일이 너무 큽니다 (root로 읽을 수 있는 크기 초과)' };
+    const sizeLine = output.split('\n').find((line) => line.startsWith(SIZE_TAG));
+    if (!sizeLine) return { error: output.trim() || errorText(sftpError) };
+    const size = Number(sizeLine.slice(SIZE_TAG.length));
+    const body = output.slice(output.indexOf(sizeLine) + sizeLine.length);
+    let data: Uint8Array;
+    try {
+      data = base64ToBytes(body.replace(/[^A-Za-z0-9+/=]/g, ''));
+    } catch {
+      return { error: '읽은 내용이 올바르지 않습니다' };
+    }
+    return data.length === size ? { data } : { error: '일부만 읽었습니다' };
+  }
+}
