@@ -2,7 +2,6 @@
 // The command bridge: the one way in from the UI. A call names a command and
 // passes one JSON object of arguments; the answer is one JSON value or an error
 // string, delivered through `reply` exactly once.
-#include <expected>
 #include <functional>
 #include <span>
 #include <string>
@@ -10,10 +9,11 @@
 
 #include "bridge/app_state.hpp"
 #include "util/json.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::bridge {
 
-using Answer = std::expected<Json, std::string>;
+using Answer = Result<Json>;
 using Reply = std::function<void(Answer)>;
 
 // Inline commands answer on the calling thread and never wait on remote work.

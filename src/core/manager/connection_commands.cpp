@@ -6,6 +6,7 @@
 #include "ssh/exec.hpp"
 #include "ssh/secret_files.hpp"
 #include "util/text.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::commands {
 
@@ -17,9 +18,7 @@ using ssh::SshConnection;
 
 namespace {
 
-using RunResult = std::expected<CommandResult, std::string>;
-
-std::function<RunResult(SshConnection&)> shell_action(std::string command, bool as_root) {
+std::function<Result<CommandResult>(SshConnection&)> shell_action(std::string command, bool as_root) {
     // Page texts (configuration files, crontabs) may be far longer than an exec request takes.
     return [command = std::move(command), as_root](SshConnection& connection) {
         return ssh::exec_with_secret_files(connection, command, {}, as_root);
@@ -28,7 +27,7 @@ std::function<RunResult(SshConnection&)> shell_action(std::string command, bool 
 
 void run_on_server(AppState& state, const std::string& id, std::string command, bool as_root, Reply reply) {
     state.ssh.with_connection<CommandResult>(id, shell_action(std::move(command), as_root),
-                                             [reply = std::move(reply)](RunResult result) {
+                                             [reply = std::move(reply)](Result<CommandResult> result) {
                                                  reply(to_answer(std::move(result)));
                                              });
 }
@@ -55,7 +54,7 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
             return;
         }
         state.ssh.with_connection<CommandResult>(
-            ids[index], shell_action(command, as_root), [self = shared_from_this(), index](RunResult result) {
+            ids[index], shell_action(command, as_root), [self = shared_from_this(), index](Result<CommandResult> result) {
                 Json outcome = result ? Json{{"Ok", to_json(*result)}} : Json{{"Err", result.error()}};
                 self->pairs.push_back(Json::array({self->ids[index], std::move(outcome)}));
                 asio::post(self->state.pool, [self] { self->next(); });

@@ -9,6 +9,7 @@
 #include "ssh/sftp.hpp"
 #include "util/base64.hpp"
 #include "util/replacing_file.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::commands {
 
@@ -19,9 +20,6 @@ using ssh::SftpSession;
 using ssh::SshConnection;
 
 namespace {
-
-template <class T>
-using Result = std::expected<T, std::string>;
 
 Result<SftpSession> start_sftp(SshConnection& connection) {
     auto sftp = SftpSession::start(*connection.session);

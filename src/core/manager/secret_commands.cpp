@@ -5,13 +5,14 @@
 
 namespace kovrane::bridge {
 template <>
-inline std::expected<std::vector<NamedSecret>, std::string> read_value<std::vector<NamedSecret>>(const Json& value) {
+inline Result<std::vector<NamedSecret>> read_value<std::vector<NamedSecret>>(const Json& value) {
     return read_secret_map(value);
 }
 }  // namespace kovrane::bridge
 
 #include "bridge/handler_support.hpp"
 #include "ssh/secret_files.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::commands {
 
@@ -30,7 +31,7 @@ void exec_with_secrets(std::string_view name, const Json& args, AppState& state,
                 [command = std::move(command), secrets = std::move(secrets), use_sudo](ssh::SshConnection& connection) {
                     return ssh::exec_with_secret_files(connection, command, secrets, use_sudo);
                 },
-                [reply = std::move(reply)](std::expected<CommandResult, std::string> result) {
+                [reply = std::move(reply)](Result<CommandResult> result) {
                     reply(to_answer(std::move(result)));
                 });
         });

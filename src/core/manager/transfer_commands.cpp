@@ -15,6 +15,7 @@
 #include "bridge/handler_support.hpp"
 #include "ssh/sftp.hpp"
 #include "util/replacing_file.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::commands {
 
@@ -23,9 +24,6 @@ using ssh::SftpSession;
 using ssh::SshConnection;
 
 namespace {
-
-template <class T>
-using Result = std::expected<T, std::string>;
 
 constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 const std::string kCancelled = "전송 취소됨";

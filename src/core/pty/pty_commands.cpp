@@ -2,6 +2,7 @@
 
 #include "bridge/handler_support.hpp"
 #include "util/base64.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::commands {
 
@@ -11,7 +12,7 @@ using bridge::with_args;
 
 namespace {
 
-Answer null_or_error(const std::expected<void, std::string>& outcome) {
+Answer null_or_error(const Result<void>& outcome) {
     if (!outcome) return std::unexpected(outcome.error());
     return Json(nullptr);
 }

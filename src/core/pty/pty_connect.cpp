@@ -8,6 +8,7 @@
 #include "ssh/deadline.hpp"
 #include "ssh/login.hpp"
 #include "ssh/ssh_error.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::pty {
 
@@ -33,7 +34,7 @@ std::string tcp_message(const ssh::TcpFailure& failure) {
 
 }  // namespace
 
-std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const ServerConfig& config,
+Result<std::shared_ptr<PtySession>> connect_terminal(const ServerConfig& config,
                                                                           std::uint32_t cols, std::uint32_t rows,
                                                                           ssh::KnownHosts& known_hosts) {
     const ssh::ConnectDeadline deadline(config.timeout);

@@ -7,6 +7,7 @@
 
 #include "pty/pty_connect.hpp"
 #include "util/base64.hpp"
+#include "util/result.hpp"
 
 namespace kovrane {
 
@@ -40,7 +41,7 @@ void read_until_closed(pty::PtySession& session, const std::string& event, const
 
 }  // namespace
 
-std::expected<void, std::string> PtyManager::open(const std::string& id, const ServerConfig& config,
+Result<void> PtyManager::open(const std::string& id, const ServerConfig& config,
                                                   std::uint32_t cols, std::uint32_t rows,
                                                   ssh::KnownHosts& known_hosts, Emit emit) {
     auto session = pty::connect_terminal(config, cols, rows, known_hosts);

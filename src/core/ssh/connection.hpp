@@ -1,12 +1,12 @@
 #pragma once
 // Turning a server record into an authenticated SSH session.
-#include <expected>
 #include <memory>
 #include <string>
 
 #include "records/server_config.hpp"
 #include "ssh/known_hosts.hpp"
 #include "ssh/session.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -18,6 +18,6 @@ struct SshConnection {
 
 // Resolves, connects, shakes hands, checks the host key against the store and
 // logs in. Blocks the calling thread throughout; the error names the failed step.
-std::expected<SshConnection, std::string> connect(const ServerConfig& config, KnownHosts& known_hosts);
+Result<SshConnection> connect(const ServerConfig& config, KnownHosts& known_hosts);
 
 }  // namespace kovrane::ssh

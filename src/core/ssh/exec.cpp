@@ -4,6 +4,7 @@
 
 #include "ssh/ssh_error.hpp"
 #include "util/text.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -35,7 +36,7 @@ bool write_all(LIBSSH2_CHANNEL* channel, std::string_view data) {
 
 }  // namespace
 
-std::expected<CommandResult, std::string> exec(Session& session, std::string_view command,
+Result<CommandResult> exec(Session& session, std::string_view command,
                                                PromptResponder* responder) {
     LIBSSH2_SESSION* raw = session.get();
     SilenceLimit limit(raw);
@@ -94,7 +95,7 @@ std::expected<CommandResult, std::string> exec(Session& session, std::string_vie
     return CommandResult{text::clean_terminal_output(text::decode_utf8_lossy(output)), "", exit_code};
 }
 
-std::expected<CommandResult, std::string> exec_sudo(const SshConnection& connection, std::string_view command) {
+Result<CommandResult> exec_sudo(const SshConnection& connection, std::string_view command) {
     auto wrapped = wrap_for_root(connection.config, command, random_nonce());
     if (!wrapped) return std::unexpected(wrapped.error());
     return exec(*connection.session, wrapped->text, wrapped->responder.get());

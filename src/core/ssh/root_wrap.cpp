@@ -4,6 +4,7 @@
 #include <random>
 
 #include "util/text.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -175,7 +176,7 @@ RootCommand through_sudo(std::string_view command, const std::string& password, 
 
 }  // namespace
 
-std::expected<RootCommand, std::string> wrap_for_root(const ServerConfig& config, std::string_view command,
+Result<RootCommand> wrap_for_root(const ServerConfig& config, std::string_view command,
                                                       std::string_view nonce) {
     const RootMethod& method = config.root_method;
     if (std::holds_alternative<NoRoot>(method)) return std::unexpected("Root 권한이 설정되지 않았습니다");

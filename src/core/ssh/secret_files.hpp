@@ -5,7 +5,6 @@
 // file's path in a shell variable of the secret's name, and the files are
 // removed when the run ends, whatever its outcome.
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "records/secret_map.hpp"
 #include "records/server_config.hpp"
 #include "ssh/connection.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -26,7 +26,7 @@ inline constexpr std::string_view kRootCopyPrefix = "/tmp/.kovrane-secrets-";
 inline constexpr std::int64_t kStaleAfterSeconds = 3600;
 
 // Names must be usable as shell variable names; the error is Korean.
-std::expected<void, std::string> check_secret_names(const std::vector<NamedSecret>& secrets);
+Result<void> check_secret_names(const std::vector<NamedSecret>& secrets);
 
 // The shell text that runs `command` with each secret's file path in its
 // variable. `run_dir` holds the files as written; for a root run, `root_copy` is
@@ -48,7 +48,7 @@ bool needs_command_file(const ServerConfig& config, std::string_view command, bo
 // one with no secrets directly; otherwise writes the files (the secrets, and
 // the text itself when it is too long to send), runs the command and removes
 // the files; clears run directories left over by interrupted runs first.
-std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& connection, std::string_view command,
+Result<CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
                                                                  const std::vector<NamedSecret>& secrets,
                                                                  bool as_root);
 
