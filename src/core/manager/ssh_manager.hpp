@@ -18,7 +18,7 @@
 #include "ssh/connection.hpp"
 #include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::manager {
 
 inline constexpr char kNotConnected[] = "서버에 연결되어 있지 않습니다";
 
@@ -76,4 +76,4 @@ void SshManager::with_connection(const std::string& id,
     });
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::manager

@@ -9,7 +9,7 @@
 #include "util/base64.hpp"
 #include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::pty {
 
 namespace {
 
@@ -139,4 +139,4 @@ void PtyManager::reader_finished(const pty::PtySession* session) {
     readers_done_.notify_all();
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::pty

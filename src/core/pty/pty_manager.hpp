@@ -17,7 +17,7 @@
 #include "util/json.hpp"
 #include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::pty {
 
 class PtyManager {
 public:
@@ -69,4 +69,4 @@ private:
     std::vector<Reader> readers_;
 };
 
-}  // namespace kovrane
+}  // namespace kovrane::pty

@@ -15,6 +15,7 @@
 
 #include "ssh/ssh_error.hpp"
 #include "util/app_identifier.hpp"
+#include "util/os_error.hpp"
 #include "util/result.hpp"
 
 namespace kovrane::ssh {

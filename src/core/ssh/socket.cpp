@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ssh/ssh_error.hpp"
+#include "util/os_error.hpp"
 #include "util/result.hpp"
 
 namespace kovrane::ssh {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <utility>
 
-#include "ssh/ssh_error.hpp"
+#include "util/os_error.hpp"
 #include "util/result.hpp"
 
 namespace kovrane {
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unexpected<std::string> system_error(int errnum) { return std::unexpected(ssh::os_error(errnum)); }
+std::unexpected<std::string> system_error(int errnum) { return std::unexpected(os_error(errnum)); }
 
 // The process's file creation mask, read without changing it: umask() can only
 // be read by setting it, which would race with files other threads create.

@@ -1,4 +1,4 @@
-#include "manager/transfer_commands.hpp"
+#include "handlers/transfer_commands.hpp"
 
 #include <openssl/evp.h>
 
@@ -17,7 +17,7 @@
 #include "util/replacing_file.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::with_args;
 using ssh::SftpSession;
@@ -257,4 +257,4 @@ void transfer_cancel(std::string_view name, const Json& args, AppState&, Reply r
     });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -1,4 +1,4 @@
-#include "manager/secret_commands.hpp"
+#include "handlers/secret_commands.hpp"
 
 #include "bridge/args.hpp"
 #include "records/secret_map.hpp"
@@ -14,7 +14,7 @@ inline Result<std::vector<NamedSecret>> read_value<std::vector<NamedSecret>>(con
 #include "ssh/secret_files.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::to_answer;
 using bridge::with_args;
@@ -37,4 +37,4 @@ void exec_with_secrets(std::string_view name, const Json& args, AppState& state,
         });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

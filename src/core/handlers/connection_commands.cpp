@@ -1,4 +1,4 @@
-#include "manager/connection_commands.hpp"
+#include "handlers/connection_commands.hpp"
 
 #include <memory>
 
@@ -8,7 +8,7 @@
 #include "util/text.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::run_connect;
@@ -130,4 +130,4 @@ void terminal_exec_multi(std::string_view name, const Json& args, AppState& stat
         });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -1,4 +1,4 @@
-#include "manager/inspection_commands.hpp"
+#include "handlers/inspection_commands.hpp"
 
 #include "bridge/handler_support.hpp"
 #include "inspect/cpu_times.hpp"
@@ -11,7 +11,7 @@
 #include "ssh/exec.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::with_args;
@@ -82,4 +82,4 @@ void get_ports(std::string_view name, const Json& args, AppState& state, Reply r
                    listing<inspect::parse_ports>);
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

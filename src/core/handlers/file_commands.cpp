@@ -1,4 +1,4 @@
-#include "manager/file_commands.hpp"
+#include "handlers/file_commands.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -11,7 +11,7 @@
 #include "util/replacing_file.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::with_args;
@@ -158,4 +158,4 @@ void sftp_download_to_local(std::string_view name, const Json& args, AppState& s
         });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -1,10 +1,10 @@
-#include "pty/pty_commands.hpp"
+#include "handlers/pty_commands.hpp"
 
 #include "bridge/handler_support.hpp"
 #include "util/base64.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::run_connect;
@@ -64,4 +64,4 @@ void pty_close(std::string_view name, const Json& args, AppState& state, Reply r
     });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -1,4 +1,4 @@
-#include "manager/admin_texts.hpp"
+#include "handlers/admin_texts.hpp"
 
 #include <array>
 #include <locale.h>
@@ -7,7 +7,7 @@
 #include "util/text.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::admin {
+namespace kovrane::handlers::admin {
 
 namespace {
 
@@ -95,4 +95,4 @@ Result<std::string> install_command(std::string_view manager, std::string_view p
     return std::unexpected(kUnsupportedPackageManager);
 }
 
-}  // namespace kovrane::admin
+}  // namespace kovrane::handlers::admin

@@ -1,11 +1,11 @@
-#include "manager/admin_commands.hpp"
+#include "handlers/admin_commands.hpp"
 
 #include "bridge/handler_support.hpp"
-#include "manager/admin_texts.hpp"
+#include "handlers/admin_texts.hpp"
 #include "ssh/exec.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::to_answer;
 using bridge::with_args;
@@ -80,4 +80,4 @@ void get_installed_packages(std::string_view name, const Json& args, AppState& s
     });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -8,7 +8,7 @@
 
 #include "util/result.hpp"
 
-namespace kovrane::admin {
+namespace kovrane::handlers::admin {
 
 inline constexpr char kInvalidAction[] = "유효하지 않은 action입니다";
 inline constexpr char kInvalidServiceName[] = "유효하지 않은 서비스 이름입니다";
@@ -44,4 +44,4 @@ std::string package_manager_from(std::string_view detect_output);
 // The install command for that manager, or "지원하지 않는 패키지 매니저입니다".
 Result<std::string> install_command(std::string_view manager, std::string_view package);
 
-}  // namespace kovrane::admin
+}  // namespace kovrane::handlers::admin
