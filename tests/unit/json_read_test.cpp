@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace kovrane::json_read {
+namespace kovrane::records::json_read {
 namespace {
 
 // ---------------------------------------------------------------- describe
@@ -162,4 +162,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace kovrane::json_read
+}  // namespace kovrane::records::json_read

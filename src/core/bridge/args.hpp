@@ -21,23 +21,23 @@ Result<T> read_value(const Json& value);
 
 template <>
 inline Result<std::string> read_value<std::string>(const Json& value) {
-    return json_read::string(value);
+    return records::json_read::string(value);
 }
 template <>
 inline Result<bool> read_value<bool>(const Json& value) {
-    return json_read::boolean(value);
+    return records::json_read::boolean(value);
 }
 template <>
 inline Result<std::uint32_t> read_value<std::uint32_t>(const Json& value) {
-    return json_read::u32(value);
+    return records::json_read::u32(value);
 }
 template <>
 inline Result<std::vector<std::string>> read_value<std::vector<std::string>>(const Json& value) {
-    return json_read::string_list(value);
+    return records::json_read::string_list(value);
 }
 template <>
-inline Result<ServerConfig> read_value<ServerConfig>(const Json& value) {
-    return read_server_config(value);
+inline Result<records::ServerConfig> read_value<records::ServerConfig>(const Json& value) {
+    return records::read_server_config(value);
 }
 
 template <class T>

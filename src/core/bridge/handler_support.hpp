@@ -38,7 +38,7 @@ void run_connect(AppState& state, Reply reply, Work work) {
 template <class T>
 Answer to_answer(Result<T> result) {
     if (!result) return std::unexpected(result.error());
-    if constexpr (std::is_same_v<T, CommandResult>) {
+    if constexpr (std::is_same_v<T, records::CommandResult>) {
         return to_json(*result);
     } else {
         return Json(std::move(*result));

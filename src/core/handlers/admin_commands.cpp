@@ -15,8 +15,8 @@ namespace {
 
 // Queues one run on the server's connection and hands its result to `done`.
 void run(AppState& state, const std::string& id, std::string command, bool as_root,
-         std::function<void(Result<CommandResult>)> done) {
-    state.ssh.with_connection<CommandResult>(
+         std::function<void(Result<records::CommandResult>)> done) {
+    state.ssh.with_connection<records::CommandResult>(
         id,
         [command = std::move(command), as_root](SshConnection& connection) {
             return as_root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
@@ -25,7 +25,7 @@ void run(AppState& state, const std::string& id, std::string command, bool as_ro
 }
 
 void run_as_root(AppState& state, const std::string& id, std::string command, Reply reply) {
-    run(state, id, std::move(command), true, [reply = std::move(reply)](Result<CommandResult> result) {
+    run(state, id, std::move(command), true, [reply = std::move(reply)](Result<records::CommandResult> result) {
         reply(to_answer(std::move(result)));
     });
 }
@@ -61,7 +61,7 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
             // Detection and installation are separate turns on the server's queue;
             // the second is queued only once the first has answered.
             run(state, id, admin::kDetectPackageManager, false,
-                [&state, id, package, reply = std::move(reply)](Result<CommandResult> detected) {
+                [&state, id, package, reply = std::move(reply)](Result<records::CommandResult> detected) {
                     if (!detected) return reply(std::unexpected(detected.error()));
                     auto command =
                         admin::install_command(admin::package_manager_from(detected->stdout_text), package);
@@ -73,7 +73,7 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
 
 void get_installed_packages(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
-        run(state, id, admin::kInstalledPackages, false, [reply = std::move(reply)](Result<CommandResult> result) {
+        run(state, id, admin::kInstalledPackages, false, [reply = std::move(reply)](Result<records::CommandResult> result) {
             if (!result) return reply(std::unexpected(result.error()));
             reply(Json(std::move(result->stdout_text)));
         });

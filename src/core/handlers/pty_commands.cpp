@@ -20,9 +20,9 @@ Answer null_or_error(const Result<void>& outcome) {
 }  // namespace
 
 void pty_open(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<std::string, ServerConfig, std::uint32_t, std::uint32_t>(
+    with_args<std::string, records::ServerConfig, std::uint32_t, std::uint32_t>(
         name, args, reply, {"sessionId", "config", "cols", "rows"},
-        [&](std::string id, ServerConfig config, std::uint32_t cols, std::uint32_t rows) {
+        [&](std::string id, records::ServerConfig config, std::uint32_t cols, std::uint32_t rows) {
             run_connect(state, std::move(reply),
                      [&state, id = std::move(id), config = std::move(config), cols, rows]() -> Answer {
                          auto emit = [&state](const std::string& event, const Json& payload) {

@@ -34,7 +34,7 @@ std::string tcp_message(const ssh::TcpFailure& failure) {
 
 }  // namespace
 
-Result<std::shared_ptr<PtySession>> connect_terminal(const ServerConfig& config,
+Result<std::shared_ptr<PtySession>> connect_terminal(const records::ServerConfig& config,
                                                                           std::uint32_t cols, std::uint32_t rows,
                                                                           ssh::KnownHosts& known_hosts) {
     const ssh::ConnectDeadline deadline(config.timeout);

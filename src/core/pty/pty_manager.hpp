@@ -31,7 +31,7 @@ public:
     // Connects (blocking), stores the session under `id` (closing one already
     // stored there) and starts its reader, which emits "pty-output-{id}" with
     // the Base64 of the raw bytes. Errors are the terminal's own texts.
-    Result<void> open(const std::string& id, const ServerConfig& config, std::uint32_t cols,
+    Result<void> open(const std::string& id, const records::ServerConfig& config, std::uint32_t cols,
                                           std::uint32_t rows, ssh::KnownHosts& known_hosts, Emit emit);
 
     // `bytes` are already decoded. Returns at once; `done` runs when the session

@@ -8,7 +8,7 @@
 #include "util/text.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::json_read {
+namespace kovrane::records::json_read {
 
 namespace {
 
@@ -204,4 +204,4 @@ Result<std::optional<std::string>> optional_string(const Json& value) {
     return std::optional<std::string>{value.get<std::string>()};
 }
 
-}  // namespace kovrane::json_read
+}  // namespace kovrane::records::json_read

@@ -12,7 +12,7 @@
 #include "util/json.hpp"
 #include "util/result.hpp"
 
-namespace kovrane::json_read {
+namespace kovrane::records::json_read {
 
 // How an unexpected value is named in messages: `string "22"`, `integer `-1``,
 // `floating point `22.0``, `boolean `true``, `null`, `map`, `sequence`.
@@ -30,4 +30,4 @@ Result<std::vector<std::string>> string_list(const Json& value);
 // null means none; a string is the text; anything else is an error.
 Result<std::optional<std::string>> optional_string(const Json& value);
 
-}  // namespace kovrane::json_read
+}  // namespace kovrane::records::json_read

@@ -3,7 +3,7 @@
 #include "records/json_read.hpp"
 #include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
 Result<std::vector<NamedSecret>> read_secret_map(const Json& value) {
     if (!value.is_object()) return std::unexpected(json_read::invalid_type(value, "a map"));
@@ -17,4 +17,4 @@ Result<std::vector<NamedSecret>> read_secret_map(const Json& value) {
     return secrets;
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::records

@@ -6,7 +6,7 @@
 #include "util/json.hpp"
 #include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
 struct NamedSecret {
     std::string name;
@@ -17,4 +17,4 @@ struct NamedSecret {
 // "invalid type: integer `1`, expected a string".
 Result<std::vector<NamedSecret>> read_secret_map(const Json& value);
 
-}  // namespace kovrane
+}  // namespace kovrane::records

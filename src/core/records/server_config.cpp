@@ -8,7 +8,7 @@
 #include "records/json_read.hpp"
 #include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
 namespace {
 
@@ -304,4 +304,4 @@ Json to_json(const CommandResult& result) {
     return out;
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::records

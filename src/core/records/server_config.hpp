@@ -10,7 +10,7 @@
 #include "util/json.hpp"
 #include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
 struct PasswordAuth {
     std::string password;
@@ -70,4 +70,4 @@ struct CommandResult {
 // {"stdout": ..., "stderr": ..., "exit_code": ...} in that key order.
 Json to_json(const CommandResult& result);
 
-}  // namespace kovrane
+}  // namespace kovrane::records

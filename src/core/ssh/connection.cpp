@@ -6,7 +6,7 @@
 
 namespace kovrane::ssh {
 
-Result<SshConnection> connect(const ServerConfig& config, KnownHosts& known_hosts) {
+Result<SshConnection> connect(const records::ServerConfig& config, KnownHosts& known_hosts) {
     const ConnectDeadline deadline(config.timeout);
     const std::string timed_out =
         "연결 실패 (" + config.host + ":" + std::to_string(config.port) + "): " + kTimedOut;

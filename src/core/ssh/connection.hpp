@@ -12,12 +12,12 @@ namespace kovrane::ssh {
 
 // A live, authenticated connection: the record it was made from and its session.
 struct SshConnection {
-    ServerConfig config;
+    records::ServerConfig config;
     std::shared_ptr<Session> session;
 };
 
 // Resolves, connects, shakes hands, checks the host key against the store and
 // logs in. Blocks the calling thread throughout; the error names the failed step.
-Result<SshConnection> connect(const ServerConfig& config, KnownHosts& known_hosts);
+Result<SshConnection> connect(const records::ServerConfig& config, KnownHosts& known_hosts);
 
 }  // namespace kovrane::ssh

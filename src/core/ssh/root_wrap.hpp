@@ -26,7 +26,7 @@ struct RootCommand {
 };
 
 // `nonce` makes the prompt markers unguessable for the command's own output.
-Result<RootCommand> wrap_for_root(const ServerConfig& config, std::string_view command,
+Result<RootCommand> wrap_for_root(const records::ServerConfig& config, std::string_view command,
                                                       std::string_view nonce);
 
 // 16 random hexadecimal digits.

@@ -104,7 +104,7 @@ struct RunDir {
 
 // Creates this run's directory and writes the files into it. On failure
 // everything written so far is removed again before the error is returned.
-Result<RunDir> write_secrets(SftpSession& sftp, const std::vector<NamedSecret>& secrets) {
+Result<RunDir> write_secrets(SftpSession& sftp, const std::vector<records::NamedSecret>& secrets) {
     auto base = prepare_base(sftp);
     if (!base) return std::unexpected(base.error());
     RunDir run{random_nonce() + random_nonce(), {}};
@@ -131,8 +131,8 @@ Result<RunDir> write_secrets(SftpSession& sftp, const std::vector<NamedSecret>& 
 
 }  // namespace
 
-Result<void> check_secret_names(const std::vector<NamedSecret>& secrets) {
-    for (const NamedSecret& secret : secrets) {
+Result<void> check_secret_names(const std::vector<records::NamedSecret>& secrets) {
+    for (const records::NamedSecret& secret : secrets) {
         if (!valid_name(secret.name)) {
             return std::unexpected("유효하지 않은 비밀 변수 이름입니다 (영문자, 숫자, _만 쓰고 숫자로 시작하지 않아야 합니다): " +
                                    secret.name);
@@ -141,7 +141,7 @@ Result<void> check_secret_names(const std::vector<NamedSecret>& secrets) {
     return {};
 }
 
-std::string secrets_wrapper(std::string_view command, const std::vector<NamedSecret>& secrets,
+std::string secrets_wrapper(std::string_view command, const std::vector<records::NamedSecret>& secrets,
                             const std::string& run_dir, const std::string& root_copy) {
     const bool copy = !root_copy.empty();
     const std::string& readable_dir = copy ? root_copy : run_dir;
@@ -154,7 +154,7 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
         // New files under umask 077 are root's alone; the login user's copies go at once.
         std::string copies = "umask 077";
         std::string originals;
-        for (const NamedSecret& secret : secrets) {
+        for (const records::NamedSecret& secret : secrets) {
             copies += " && cat " + text::shell_quote(join(run_dir, secret.name)) + " >" +
                       text::shell_quote(join(root_copy, secret.name));
             originals += " " + text::shell_quote(join(run_dir, secret.name));
@@ -164,7 +164,7 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
     // A subshell: whatever the command does to traps, `exit` or `exec`, the
     // clean-up above still runs, and its variables stay out of the wrapper's way.
     text += "(\n";
-    for (const NamedSecret& secret : secrets) {
+    for (const records::NamedSecret& secret : secrets) {
         text += secret.name + "=" + text::shell_quote(join(readable_dir, secret.name)) + "; export " + secret.name +
                 "\n";
     }
@@ -174,7 +174,7 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
     return text;
 }
 
-bool needs_command_file(const ServerConfig& config, std::string_view command, bool as_root) {
+bool needs_command_file(const records::ServerConfig& config, std::string_view command, bool as_root) {
     // A text with a NUL goes the usual way, to be refused with the usual message.
     if (command.find('\0') != std::string_view::npos) return false;
     std::size_t sent = command.size();
@@ -186,8 +186,8 @@ bool needs_command_file(const ServerConfig& config, std::string_view command, bo
     return kEnvironmentPrefix.size() + sent > kExecRequestLimit;
 }
 
-Result<CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
-                                                                 const std::vector<NamedSecret>& secrets,
+Result<records::CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
+                                                                 const std::vector<records::NamedSecret>& secrets,
                                                                  bool as_root) {
     Session& session = *connection.session;
     const auto run_plain = [&](std::string_view text) {
@@ -196,10 +196,10 @@ Result<CommandResult> exec_with_secret_files(SshConnection& connection, std::str
     // A text too long for an exec request travels as one more file, owner-only
     // and removed like the secrets, and the shell reads it from there: the same
     // wrapping, prefix, cleaning, limits and exit status as a short one.
-    std::vector<NamedSecret> files = secrets;
+    std::vector<records::NamedSecret> files = secrets;
     std::string text(command);
     if (needs_command_file(connection.config, command, as_root)) {
-        files.push_back(NamedSecret{std::string(kCommandFileVariable), std::move(text)});
+        files.push_back(records::NamedSecret{std::string(kCommandFileVariable), std::move(text)});
         text = ". \"$" + std::string(kCommandFileVariable) + "\"";
     }
     if (files.empty()) return run_plain(text);
