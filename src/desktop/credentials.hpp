@@ -3,17 +3,18 @@
 // There is no fallback to a file: without a store the commands fail.
 #include <QString>
 
-#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "util/result.hpp"
 
 namespace kovrane::desktop {
 
 class Credentials {
 public:
-    using Done = std::function<void(std::expected<void, std::string>)>;
-    using Loaded = std::function<void(std::expected<std::optional<QString>, std::string>)>;
+    using Done = std::function<void(Result<void>)>;
+    using Loaded = std::function<void(Result<std::optional<QString>>)>;
 
     void store(const QString& reference, const QString& secret, Done done);
     // Nothing (not an error) when the reference has no secret.

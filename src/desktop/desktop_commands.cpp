@@ -8,6 +8,7 @@
 #include "credentials.hpp"
 #include "dialogs.hpp"
 #include "main_window.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::desktop {
 
@@ -16,7 +17,7 @@ namespace {
 QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
 // `title` may be left out; when given it must be a string.
-std::expected<QString, std::string> optional_title(std::string_view name, const Json& args) {
+Result<QString> optional_title(std::string_view name, const Json& args) {
     if (!args.contains("title")) return QString();
     auto title = bridge::read_arg<std::string>(name, args, "title");
     if (!title) return std::unexpected(title.error());
@@ -24,7 +25,7 @@ std::expected<QString, std::string> optional_title(std::string_view name, const 
 }
 
 template <class T>
-bridge::Answer done_answer(const std::expected<T, std::string>& result) {
+bridge::Answer done_answer(const Result<T>& result) {
     if (!result) return std::unexpected(result.error());
     return Json(nullptr);
 }
@@ -110,13 +111,13 @@ void DesktopCommands::credential_store(const Json& args, bridge::Reply reply) {
         "credential_store", args, reply, {"reference", "secret"},
         [&](const std::string& reference, const std::string& secret) {
             credentials_.store(qstr(reference), qstr(secret),
-                               [reply](std::expected<void, std::string> result) { reply(done_answer(result)); });
+                               [reply](Result<void> result) { reply(done_answer(result)); });
         });
 }
 
 void DesktopCommands::credential_load(const Json& args, bridge::Reply reply) {
     bridge::with_args<std::string>("credential_load", args, reply, {"reference"}, [&](const std::string& reference) {
-        credentials_.load(qstr(reference), [reply](std::expected<std::optional<QString>, std::string> result) {
+        credentials_.load(qstr(reference), [reply](Result<std::optional<QString>> result) {
             if (!result) return reply(std::unexpected(result.error()));
             reply(*result ? Json((*result)->toStdString()) : Json(nullptr));
         });
@@ -126,7 +127,7 @@ void DesktopCommands::credential_load(const Json& args, bridge::Reply reply) {
 void DesktopCommands::credential_delete(const Json& args, bridge::Reply reply) {
     bridge::with_args<std::string>("credential_delete", args, reply, {"reference"}, [&](const std::string& reference) {
         credentials_.remove(qstr(reference),
-                            [reply](std::expected<void, std::string> result) { reply(done_answer(result)); });
+                            [reply](Result<void> result) { reply(done_answer(result)); });
     });
 }
 

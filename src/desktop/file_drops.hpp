@@ -11,13 +11,13 @@ namespace kovrane::desktop {
 
 class FileDrops : public QObject {
 public:
-    FileDrops(AppState& state, QObject* parent) : QObject(parent), state_(state) {}
+    FileDrops(bridge::AppState& state, QObject* parent) : QObject(parent), state_(state) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    AppState& state_;
+    bridge::AppState& state_;
 };
 
 }  // namespace kovrane::desktop

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         // Never destroyed: its destructor waits for running commands, which may take
         // minutes on a slow server, and "종료" must end the program at once. The
         // process exits below without it; connections close with their sockets.
-        auto* state = new kovrane::AppState(data_dir());
+        auto* state = new kovrane::bridge::AppState(data_dir());
 
         MainWindow window(*state);
         Dialogs dialogs(&window);

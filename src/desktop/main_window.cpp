@@ -15,7 +15,7 @@
 
 namespace kovrane::desktop {
 
-MainWindow::MainWindow(AppState& state) : state_(state) {
+MainWindow::MainWindow(bridge::AppState& state) : state_(state) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromLatin1(kProductName));
     resize(1400, 900);

@@ -15,7 +15,7 @@ class AppPage;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(AppState& state);
+    explicit MainWindow(bridge::AppState& state);
     ~MainWindow() override;
 
     // Publishes `bridge` to the page as "kovrane" and loads the UI.
@@ -29,7 +29,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    AppState& state_;
+    bridge::AppState& state_;
     QWebEngineProfile* profile_;
     QWebEngineView* view_;
     AppPage* page_;

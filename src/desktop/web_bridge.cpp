@@ -2,6 +2,7 @@
 
 #include "bridge/command_bridge.hpp"
 #include "desktop_commands.hpp"
+#include "handlers/command_table.hpp"
 
 namespace kovrane::desktop {
 
@@ -13,10 +14,10 @@ QString to_qstring(const Json& value) {
 
 }  // namespace
 
-WebBridge::WebBridge(AppState& state, DesktopCommands& desktop, QObject* parent)
+WebBridge::WebBridge(bridge::AppState& state, DesktopCommands& desktop, QObject* parent)
     : QObject(parent), state_(state), desktop_(desktop), poster_(this) {}
 
-AppState::EventSink WebBridge::event_sink() {
+bridge::AppState::EventSink WebBridge::event_sink() {
     return [poster = poster_, self = this](const std::string& name, const Json& payload) {
         // Serialised here, on the emitting thread, so the GUI thread only passes strings on.
         poster.post([self, name = QString::fromStdString(name), payload = to_qstring(payload)] {
@@ -46,7 +47,7 @@ void WebBridge::invoke(const QString& id, const QString& cmd, const QString& arg
         desktop_.run(name, args, std::move(reply));
         return;
     }
-    bridge::dispatch(state_, name, args, std::move(reply));
+    handlers::dispatch(state_, name, args, std::move(reply));
 }
 
 void WebBridge::ready() {

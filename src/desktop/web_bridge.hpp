@@ -17,10 +17,10 @@ class DesktopCommands;
 class WebBridge : public QObject {
     Q_OBJECT
 public:
-    WebBridge(AppState& state, DesktopCommands& desktop, QObject* parent = nullptr);
+    WebBridge(bridge::AppState& state, DesktopCommands& desktop, QObject* parent = nullptr);
 
-    // For AppState::set_event_sink: callable from any thread.
-    AppState::EventSink event_sink();
+    // For bridge::AppState::set_event_sink: callable from any thread.
+    bridge::AppState::EventSink event_sink();
     // The page went away (reload): events wait again until it says ready().
     void page_reset();
     // Stops every answer and event still on its way; call before tearing down.
@@ -39,7 +39,7 @@ Q_SIGNALS:
 private:
     void deliver_event(const QString& name, const QString& payload_json);
 
-    AppState& state_;
+    bridge::AppState& state_;
     DesktopCommands& desktop_;
     GuiPoster poster_;
     bool page_ready_ = false;

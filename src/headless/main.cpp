@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bridge/app_state.hpp"
-#include "bridge/command_bridge.hpp"
+#include "handlers/command_table.hpp"
 #include "ssh/known_hosts.hpp"
 #include "util/json.hpp"
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     Output output;
     Pending pending;
     {
-        kovrane::AppState state(data_dir);
+        kovrane::bridge::AppState state(data_dir);
         state.set_event_sink([&output](const std::string& name, const Json& payload) {
             output.write({{"event", name}, {"payload", payload}});
         });
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
             }
             const Json args = request.contains("args") ? request["args"] : Json::object();
             pending.add();
-            kovrane::bridge::dispatch(state, request["cmd"].get<std::string>(), args,
+            kovrane::handlers::dispatch(state, request["cmd"].get<std::string>(), args,
                                       [&output, &pending, id](kovrane::bridge::Answer answer) {
                                           if (answer) {
                                               output.write({{"id", id}, {"ok", std::move(*answer)}});

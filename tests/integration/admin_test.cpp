@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdio>
 
-#include "manager/admin_texts.hpp"
+#include "handlers/admin_texts.hpp"
 #include "manager/ssh_manager.hpp"
 #include "test_sshd.hpp"
 
@@ -44,18 +44,18 @@ TEST_F(AdminTest, InputChecksComeBeforeTheServerIsLookedUp) {
     };
     // "nope" is not connected: a check's message shows the check ran first.
     const std::vector<Case> cases = {
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "nginx"}, {"action", "Start"}}, admin::kInvalidAction},
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "a;b"}, {"action", "start"}}, admin::kInvalidServiceName},
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "a b"}, {"action", "stop"}}, admin::kInvalidServiceName},
-        {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "TERM"}}, admin::kInvalidSignal},
-        {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "-9"}}, admin::kInvalidSignal},
-        {"install_package", {{"serverId", "nope"}, {"packageName", "vim&id"}}, admin::kInvalidPackageName},
-        {"install_package", {{"serverId", "nope"}, {"packageName", "vim git"}}, admin::kInvalidPackageName},
+        {"service_action", {{"serverId", "nope"}, {"serviceName", "nginx"}, {"action", "Start"}}, handlers::admin::kInvalidAction},
+        {"service_action", {{"serverId", "nope"}, {"serviceName", "a;b"}, {"action", "start"}}, handlers::admin::kInvalidServiceName},
+        {"service_action", {{"serverId", "nope"}, {"serviceName", "a b"}, {"action", "stop"}}, handlers::admin::kInvalidServiceName},
+        {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "TERM"}}, handlers::admin::kInvalidSignal},
+        {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "-9"}}, handlers::admin::kInvalidSignal},
+        {"install_package", {{"serverId", "nope"}, {"packageName", "vim&id"}}, handlers::admin::kInvalidPackageName},
+        {"install_package", {{"serverId", "nope"}, {"packageName", "vim git"}}, handlers::admin::kInvalidPackageName},
         // Valid input: now the missing connection is what fails.
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "php8.3-fpm"}, {"action", "status"}}, kNotConnected},
-        {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "15"}}, kNotConnected},
-        {"install_package", {{"serverId", "nope"}, {"packageName", "libstdc++6"}}, kNotConnected},
-        {"get_installed_packages", {{"serverId", "nope"}}, kNotConnected},
+        {"service_action", {{"serverId", "nope"}, {"serviceName", "php8.3-fpm"}, {"action", "status"}}, manager::kNotConnected},
+        {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "15"}}, manager::kNotConnected},
+        {"install_package", {{"serverId", "nope"}, {"packageName", "libstdc++6"}}, manager::kNotConnected},
+        {"get_installed_packages", {{"serverId", "nope"}}, manager::kNotConnected},
         // Arguments are read before any check.
         {"kill_process",
          {{"serverId", "nope"}, {"pid", "12"}, {"signal", "9"}},

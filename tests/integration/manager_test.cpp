@@ -65,7 +65,7 @@ TEST_F(ManagerTest, CommandsForOneServerRunInArrivalOrder) {
         // Earlier commands sleep longer, so any overtaking would show.
         auto promise = std::make_shared<std::promise<bridge::Answer>>();
         answers.push_back(promise->get_future());
-        bridge::dispatch(state(), "exec_command",
+        handlers::dispatch(state(), "exec_command",
                          {{"serverId", "s"}, {"command", "sleep 0." + std::to_string(12 - i) + "; echo " + std::to_string(i)}},
                          [&, i, promise](bridge::Answer answer) {
                              {

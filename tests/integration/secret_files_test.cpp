@@ -152,7 +152,7 @@ TEST_F(SecretFilesTest, BadArgumentsFailBeforeAnythingRuns) {
         {Json::array({"A"}), "invalid args `secrets` for command `exec_with_secrets`: invalid type: sequence, expected a map"},
         {{{"A-B", "x"}}, "유효하지 않은 비밀 변수 이름입니다"},
         {{{"1A", "x"}}, "유효하지 않은 비밀 변수 이름입니다"},
-        {{{"PW", "x"}}, kNotConnected},  // only a valid call gets as far as the lookup
+        {{{"PW", "x"}}, manager::kNotConnected},  // only a valid call gets as far as the lookup
     };
     for (const auto& c : cases) {
         auto answer = with_secrets("nope", "true", false, c.secrets);

@@ -175,9 +175,9 @@ TEST_F(SftpTest, BadBase64FailsBeforeTheServerIsAsked) {
 }
 
 TEST_F(SftpTest, UnknownServer) {
-    EXPECT_EQ(error_of(upload(remote("x"), "x", "missing")), kNotConnected);
-    EXPECT_EQ(error_of(download(remote("x"), "missing")), kNotConnected);
-    EXPECT_EQ(error_of(download_to(remote("x"), local_ / "x", "missing")), kNotConnected);
+    EXPECT_EQ(error_of(upload(remote("x"), "x", "missing")), manager::kNotConnected);
+    EXPECT_EQ(error_of(download(remote("x"), "missing")), manager::kNotConnected);
+    EXPECT_EQ(error_of(download_to(remote("x"), local_ / "x", "missing")), manager::kNotConnected);
     EXPECT_TRUE(entries(local_).empty());
 }
 

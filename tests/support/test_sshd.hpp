@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bridge/app_state.hpp"
-#include "bridge/command_bridge.hpp"
+#include "handlers/command_table.hpp"
 #include "util/json.hpp"
 
 namespace kovrane::testing {
@@ -96,7 +96,7 @@ protected:
     std::future<bridge::Answer> start(const std::string& name, const Json& args) {
         auto promise = std::make_shared<std::promise<bridge::Answer>>();
         auto future = promise->get_future();
-        bridge::dispatch(state_, name, args, [promise](bridge::Answer answer) { promise->set_value(std::move(answer)); });
+        handlers::dispatch(state_, name, args, [promise](bridge::Answer answer) { promise->set_value(std::move(answer)); });
         return future;
     }
 
@@ -115,7 +115,7 @@ protected:
     }
 
     const std::filesystem::path& data_dir() const { return data_dir_; }
-    AppState& state() { return state_; }
+    bridge::AppState& state() { return state_; }
 
 private:
     static int& counter() {
@@ -123,7 +123,7 @@ private:
         return value;
     }
     std::filesystem::path data_dir_;
-    AppState state_;
+    bridge::AppState state_;
 };
 
 }  // namespace kovrane::testing

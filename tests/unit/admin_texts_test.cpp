@@ -1,9 +1,9 @@
 // Input checks and command texts of the administrative commands.
 #include <gtest/gtest.h>
 
-#include "manager/admin_texts.hpp"
+#include "handlers/admin_texts.hpp"
 
-namespace kovrane::admin {
+namespace kovrane::handlers::admin {
 namespace {
 
 TEST(AdminTextsTest, ServiceActionChecksActionThenName) {
@@ -113,4 +113,4 @@ TEST(AdminTextsTest, InstallCommandByManager) {
 }
 
 }  // namespace
-}  // namespace kovrane::admin
+}  // namespace kovrane::handlers::admin

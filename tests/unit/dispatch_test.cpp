@@ -6,9 +6,13 @@
 
 #include "bridge/app_state.hpp"
 #include "bridge/command_bridge.hpp"
+#include "handlers/command_table.hpp"
 
 namespace kovrane::bridge {
 namespace {
+
+using handlers::command_table;
+using handlers::dispatch;
 
 class DispatchTest : public ::testing::Test {
 protected:

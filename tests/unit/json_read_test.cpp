@@ -1,13 +1,13 @@
 #include "records/json_read.hpp"
+#include "util/result.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <expected>
 #include <ostream>
 #include <string>
 
-namespace kovrane::json_read {
+namespace kovrane::records::json_read {
 namespace {
 
 // ---------------------------------------------------------------- describe
@@ -69,10 +69,10 @@ TEST(JsonReadMessagesTest, ComposeFromTheDescription) {
 // ---------------------------------------------------------------- readers
 
 // Every reader's result as JSON, so one table covers all of them.
-using Reader = std::expected<Json, std::string> (*)(const Json&);
+using Reader = Result<Json> (*)(const Json&);
 
 template <auto Read>
-std::expected<Json, std::string> as_json(const Json& value) {
+Result<Json> as_json(const Json& value) {
     auto result = Read(value);
     if (!result) {
         return std::unexpected(result.error());
@@ -88,7 +88,7 @@ struct ReaderCase {
     const char* name;
     Reader read;
     Json input;
-    std::expected<Json, std::string> expected;
+    Result<Json> expected;
 };
 
 // Failures name the case instead of dumping its bytes.
@@ -162,4 +162,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace kovrane::json_read
+}  // namespace kovrane::records::json_read

@@ -7,8 +7,8 @@
 namespace kovrane::ssh {
 namespace {
 
-ServerConfig with(AuthMethod auth, RootMethod root) {
-    ServerConfig config;
+records::ServerConfig with(records::AuthMethod auth, records::RootMethod root) {
+    records::ServerConfig config;
     config.auth_method = std::move(auth);
     config.root_method = std::move(root);
     return config;
@@ -27,21 +27,21 @@ std::pair<std::string, std::string> feed(PromptResponder& responder, const std::
 TEST(RootWrapTest, TextsNeverContainThePassword) {
     const std::string command = "echo 'it''s' | tee /root/x";
     struct Case {
-        ServerConfig config;
+        records::ServerConfig config;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {with(PasswordAuth{"login pw"}, SudoPassword{"sudo pw"}),
+        {with(records::PasswordAuth{"login pw"}, records::SudoPassword{"sudo pw"}),
          "sudo -S -p '[kovrane-sudo-%%N]' sh -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
          "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
-        {with(PasswordAuth{"login pw"}, SudoSame{}),
+        {with(records::PasswordAuth{"login pw"}, records::SudoSame{}),
          "sudo -S -p '[kovrane-sudo-%%N]' sh -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
          "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
-        {with(KeyFileAuth{"/k", std::nullopt}, SudoSame{}), "sudo -n sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
-        {with(PasswordAuth{"login pw"}, SuRoot{"root pw"}),
+        {with(records::KeyFileAuth{"/k", std::nullopt}, records::SudoSame{}), "sudo -n sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+        {with(records::PasswordAuth{"login pw"}, records::SuRoot{"root pw"}),
          "printf '<kovrane-su-%s>' 'N'; su -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
          "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
-        {with(PasswordAuth{"login pw"}, RootDirect{"root pw"}), command},
+        {with(records::PasswordAuth{"login pw"}, records::RootDirect{"root pw"}), command},
     };
     for (const auto& c : cases) {
         auto wrapped = wrap_for_root(c.config, command, "N");
@@ -49,7 +49,7 @@ TEST(RootWrapTest, TextsNeverContainThePassword) {
         EXPECT_EQ(wrapped->text, c.text);
         EXPECT_EQ(wrapped->text.find(" pw"), std::string::npos);
     }
-    EXPECT_EQ(wrap_for_root(with(PasswordAuth{"p"}, NoRoot{}), command, "N").error(), "Root 권한이 설정되지 않았습니다");
+    EXPECT_EQ(wrap_for_root(with(records::PasswordAuth{"p"}, records::NoRoot{}), command, "N").error(), "Root 권한이 설정되지 않았습니다");
 }
 
 TEST(RootWrapTest, SudoPasswordIsTypedOnlyAtItsPrompt) {
@@ -83,7 +83,7 @@ TEST(RootWrapTest, SudoPasswordIsTypedOnlyAtItsPrompt) {
          "[kovrane-sudo-%N]\r\n"},
     };
     for (const auto& c : cases) {
-        auto wrapped = wrap_for_root(with(PasswordAuth{"pw"}, SudoSame{}), "true", "N");
+        auto wrapped = wrap_for_root(with(records::PasswordAuth{"pw"}, records::SudoSame{}), "true", "N");
         auto [typed, kept] = feed(*wrapped->responder, c.pieces);
         EXPECT_EQ(typed, c.typed) << c.label;
         EXPECT_EQ(kept, c.kept) << c.label;
@@ -108,7 +108,7 @@ TEST(RootWrapTest, SuPasswordIsTypedAtThePromptBetweenItsMarkers) {
          "Note: x\r\n"},
     };
     for (const auto& c : cases) {
-        auto wrapped = wrap_for_root(with(PasswordAuth{"pw"}, SuRoot{"rootpw"}), "true", "N");
+        auto wrapped = wrap_for_root(with(records::PasswordAuth{"pw"}, records::SuRoot{"rootpw"}), "true", "N");
         auto [typed, kept] = feed(*wrapped->responder, c.pieces);
         EXPECT_EQ(typed, c.typed) << c.label;
         EXPECT_EQ(kept, c.kept) << c.label;

@@ -12,12 +12,12 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST(SecretMapTest, ReadsNamesAndTextsInOrder) {
-    auto secrets = read_secret_map(Json::parse(R"({"Z_PW": "z", "A": "비밀 '\"$x"})"));
+    auto secrets = records::read_secret_map(Json::parse(R"({"Z_PW": "z", "A": "비밀 '\"$x"})"));
     ASSERT_TRUE(secrets.has_value()) << secrets.error();
     ASSERT_EQ(secrets->size(), 2u);
     EXPECT_EQ((*secrets)[0].name, "Z_PW");
     EXPECT_EQ((*secrets)[1].text, "비밀 '\"$x");
-    EXPECT_TRUE(read_secret_map(Json::object())->empty());
+    EXPECT_TRUE(records::read_secret_map(Json::object())->empty());
 }
 
 TEST(SecretMapTest, StrictTypes) {
@@ -34,7 +34,7 @@ TEST(SecretMapTest, StrictTypes) {
         {"null", "invalid type: null, expected a map"},
     };
     for (const auto& c : cases) {
-        auto secrets = read_secret_map(Json::parse(c.json));
+        auto secrets = records::read_secret_map(Json::parse(c.json));
         ASSERT_FALSE(secrets.has_value()) << c.json;
         EXPECT_EQ(secrets.error(), c.error) << c.json;
     }
@@ -52,7 +52,7 @@ TEST(SecretNamesTest, ShellVariableNamesOnly) {
 }
 
 TEST(SecretWrapperTest, NamesPathsNeverContent) {
-    const std::vector<NamedSecret> secrets = {{"PW", "hunter2-secret"}, {"CNF", "[client]\npassword=x"}};
+    const std::vector<records::NamedSecret> secrets = {{"PW", "hunter2-secret"}, {"CNF", "[client]\npassword=x"}};
     const std::string dir = "/home/o'neil/.kovrane-secrets/0123";
     struct Case {
         std::string label;

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace kovrane {
+namespace kovrane::records {
 namespace {
 
 // A complete record in declaration order; each case edits a copy.
@@ -316,4 +316,4 @@ TEST(CommandResultTest, WritesKeysInOrder) {
 }
 
 }  // namespace
-}  // namespace kovrane
+}  // namespace kovrane::records

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace kovrane {
+namespace kovrane::bridge {
 
 AppState::AppState(const std::filesystem::path& data_dir, unsigned worker_threads)
     : pool(worker_threads), known_hosts(data_dir / "known_hosts"), ssh(pool.get_executor()) {}
@@ -17,4 +17,4 @@ AppState::~AppState() {
 
 unsigned AppState::default_worker_threads() { return std::max(32u, 4 * std::thread::hardware_concurrency()); }
 
-}  // namespace kovrane
+}  // namespace kovrane::bridge

@@ -14,7 +14,7 @@
 #include "ssh/known_hosts.hpp"
 #include "util/task_threads.hpp"
 
-namespace kovrane {
+namespace kovrane::bridge {
 
 class AppState {
 public:
@@ -39,12 +39,12 @@ public:
     asio::thread_pool pool;
     TaskThreads connects;  // connects and terminal openings, a thread each
     ssh::KnownHosts known_hosts;
-    SshManager ssh;
-    PtyManager pty;
+    manager::SshManager ssh;
+    kovrane::pty::PtyManager pty;
     std::atomic<bool> close_to_tray{true};
 
 private:
     EventSink event_sink_;
 };
 
-}  // namespace kovrane
+}  // namespace kovrane::bridge

@@ -4,7 +4,6 @@
 //   invalid args `serverId` for command `exec_command`: command exec_command missing required key serverId
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -13,35 +12,36 @@
 #include "records/json_read.hpp"
 #include "records/server_config.hpp"
 #include "util/json.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::bridge {
 
 template <class T>
-std::expected<T, std::string> read_value(const Json& value);
+Result<T> read_value(const Json& value);
 
 template <>
-inline std::expected<std::string, std::string> read_value<std::string>(const Json& value) {
-    return json_read::string(value);
+inline Result<std::string> read_value<std::string>(const Json& value) {
+    return records::json_read::string(value);
 }
 template <>
-inline std::expected<bool, std::string> read_value<bool>(const Json& value) {
-    return json_read::boolean(value);
+inline Result<bool> read_value<bool>(const Json& value) {
+    return records::json_read::boolean(value);
 }
 template <>
-inline std::expected<std::uint32_t, std::string> read_value<std::uint32_t>(const Json& value) {
-    return json_read::u32(value);
+inline Result<std::uint32_t> read_value<std::uint32_t>(const Json& value) {
+    return records::json_read::u32(value);
 }
 template <>
-inline std::expected<std::vector<std::string>, std::string> read_value<std::vector<std::string>>(const Json& value) {
-    return json_read::string_list(value);
+inline Result<std::vector<std::string>> read_value<std::vector<std::string>>(const Json& value) {
+    return records::json_read::string_list(value);
 }
 template <>
-inline std::expected<ServerConfig, std::string> read_value<ServerConfig>(const Json& value) {
-    return read_server_config(value);
+inline Result<records::ServerConfig> read_value<records::ServerConfig>(const Json& value) {
+    return records::read_server_config(value);
 }
 
 template <class T>
-std::expected<T, std::string> read_arg(std::string_view command, const Json& args, std::string_view key) {
+Result<T> read_arg(std::string_view command, const Json& args, std::string_view key) {
     const auto invalid = [&](const std::string& detail) {
         return std::unexpected("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
                                "`: " + detail);
@@ -56,7 +56,7 @@ std::expected<T, std::string> read_arg(std::string_view command, const Json& arg
 }
 
 template <class... T>
-std::expected<std::tuple<T...>, std::string> read_args(std::string_view command, const Json& args,
+Result<std::tuple<T...>> read_args(std::string_view command, const Json& args,
                                                        const std::array<std::string_view, sizeof...(T)>& keys) {
     std::string error;
     std::size_t index = 0;

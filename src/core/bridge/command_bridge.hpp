@@ -1,19 +1,19 @@
 #pragma once
 // The command bridge: the one way in from the UI. A call names a command and
 // passes one JSON object of arguments; the answer is one JSON value or an error
-// string, delivered through `reply` exactly once.
-#include <expected>
+// string, delivered through `reply` exactly once. The handlers and the table
+// that names them live in handlers/, which builds on these types.
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "bridge/app_state.hpp"
 #include "util/json.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::bridge {
 
-using Answer = std::expected<Json, std::string>;
+using Answer = Result<Json>;
 using Reply = std::function<void(Answer)>;
 
 // Inline commands answer on the calling thread and never wait on remote work.
@@ -26,11 +26,5 @@ struct Command {
     // Reads the arguments, then answers (Inline) or starts the work (Task).
     void (*handler)(std::string_view name, const Json& args, AppState& state, Reply reply);
 };
-
-std::span<const Command> command_table();
-
-// Looks the name up (exact, case-sensitive) and runs or starts the command.
-// An unknown name is answered with "Command {name} not found".
-void dispatch(AppState& state, std::string_view name, const Json& args, Reply reply);
 
 }  // namespace kovrane::bridge

@@ -8,6 +8,7 @@
 #include "bridge/args.hpp"
 #include "bridge/command_bridge.hpp"
 #include "records/server_config.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::bridge {
 
@@ -35,9 +36,9 @@ void run_connect(AppState& state, Reply reply, Work work) {
 }
 
 template <class T>
-Answer to_answer(std::expected<T, std::string> result) {
+Answer to_answer(Result<T> result) {
     if (!result) return std::unexpected(result.error());
-    if constexpr (std::is_same_v<T, CommandResult>) {
+    if constexpr (std::is_same_v<T, records::CommandResult>) {
         return to_json(*result);
     } else {
         return Json(std::move(*result));

@@ -1,6 +1,6 @@
 #include "manager/ssh_manager.hpp"
 
-namespace kovrane {
+namespace kovrane::manager {
 
 void SshManager::add_connection(const std::string& id, ssh::SshConnection connection) {
     auto live = std::make_shared<Live>(std::move(connection), executor_);
@@ -35,4 +35,4 @@ std::shared_ptr<SshManager::Live> SshManager::find(const std::string& id) const 
     return entry == table_.end() ? nullptr : entry->second;
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::manager

@@ -9,7 +9,6 @@
 #include <asio/post.hpp>
 
 #include <atomic>
-#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,8 +16,9 @@
 #include <string>
 
 #include "ssh/connection.hpp"
+#include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::manager {
 
 inline constexpr char kNotConnected[] = "서버에 연결되어 있지 않습니다";
 
@@ -40,8 +40,8 @@ public:
     // before the action's turn came.
     template <class T>
     void with_connection(const std::string& id,
-                         std::function<std::expected<T, std::string>(ssh::SshConnection&)> action,
-                         std::function<void(std::expected<T, std::string>)> done);
+                         std::function<Result<T>(ssh::SshConnection&)> action,
+                         std::function<void(Result<T>)> done);
 
 private:
     struct Live {
@@ -60,8 +60,8 @@ private:
 
 template <class T>
 void SshManager::with_connection(const std::string& id,
-                                 std::function<std::expected<T, std::string>(ssh::SshConnection&)> action,
-                                 std::function<void(std::expected<T, std::string>)> done) {
+                                 std::function<Result<T>(ssh::SshConnection&)> action,
+                                 std::function<void(Result<T>)> done) {
     std::shared_ptr<Live> live = find(id);
     if (!live) {
         done(std::unexpected(kNotConnected));
@@ -76,4 +76,4 @@ void SshManager::with_connection(const std::string& id,
     });
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::manager

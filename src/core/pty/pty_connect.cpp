@@ -7,7 +7,8 @@
 
 #include "ssh/deadline.hpp"
 #include "ssh/login.hpp"
-#include "ssh/ssh_error.hpp"
+#include "util/os_error.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::pty {
 
@@ -33,7 +34,7 @@ std::string tcp_message(const ssh::TcpFailure& failure) {
 
 }  // namespace
 
-std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const ServerConfig& config,
+Result<std::shared_ptr<PtySession>> connect_terminal(const records::ServerConfig& config,
                                                                           std::uint32_t cols, std::uint32_t rows,
                                                                           ssh::KnownHosts& known_hosts) {
     const ssh::ConnectDeadline deadline(config.timeout);
@@ -43,7 +44,7 @@ std::expected<std::shared_ptr<PtySession>, std::string> connect_terminal(const S
 
     // The SSH library works on a duplicate; the terminal keeps the first socket.
     ssh::Socket duplicate(::fcntl(socket->fd(), F_DUPFD_CLOEXEC, 0));
-    if (duplicate.fd() < 0) return std::unexpected("clone error: " + ssh::os_error(errno));
+    if (duplicate.fd() < 0) return std::unexpected("clone error: " + os_error(errno));
     auto session = ssh::Session::create(std::move(duplicate));
     if (!session) return std::unexpected("session error: " + session.error());
     LIBSSH2_SESSION* raw = (*session)->get();

@@ -7,8 +7,9 @@
 
 #include "pty/pty_connect.hpp"
 #include "util/base64.hpp"
+#include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::pty {
 
 namespace {
 
@@ -40,7 +41,7 @@ void read_until_closed(pty::PtySession& session, const std::string& event, const
 
 }  // namespace
 
-std::expected<void, std::string> PtyManager::open(const std::string& id, const ServerConfig& config,
+Result<void> PtyManager::open(const std::string& id, const records::ServerConfig& config,
                                                   std::uint32_t cols, std::uint32_t rows,
                                                   ssh::KnownHosts& known_hosts, Emit emit) {
     auto session = pty::connect_terminal(config, cols, rows, known_hosts);
@@ -138,4 +139,4 @@ void PtyManager::reader_finished(const pty::PtySession* session) {
     readers_done_.notify_all();
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::pty

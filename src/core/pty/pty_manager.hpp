@@ -3,7 +3,6 @@
 // reader threads, which stream each session's output as named events.
 #include <condition_variable>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,8 +15,9 @@
 #include "records/server_config.hpp"
 #include "ssh/known_hosts.hpp"
 #include "util/json.hpp"
+#include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::pty {
 
 class PtyManager {
 public:
@@ -31,7 +31,7 @@ public:
     // Connects (blocking), stores the session under `id` (closing one already
     // stored there) and starts its reader, which emits "pty-output-{id}" with
     // the Base64 of the raw bytes. Errors are the terminal's own texts.
-    std::expected<void, std::string> open(const std::string& id, const ServerConfig& config, std::uint32_t cols,
+    Result<void> open(const std::string& id, const records::ServerConfig& config, std::uint32_t cols,
                                           std::uint32_t rows, ssh::KnownHosts& known_hosts, Emit emit);
 
     // `bytes` are already decoded. Returns at once; `done` runs when the session
@@ -69,4 +69,4 @@ private:
     std::vector<Reader> readers_;
 };
 
-}  // namespace kovrane
+}  // namespace kovrane::pty

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ssh/ssh_error.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::pty {
 
@@ -72,7 +73,7 @@ int PtySession::send_queued() {
             if (queued_.empty()) return 0;
             next = &queued_.front();  // only this thread removes entries; a deque keeps them in place
         }
-        std::optional<std::expected<void, std::string>> finished;
+        std::optional<Result<void>> finished;
         {
             std::lock_guard guard(channel_mutex_);
             if (!channel_) return 0;

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 
 #include "ssh/session.hpp"
 #include "ssh/socket.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::pty {
 
@@ -32,7 +32,7 @@ public:
     // caller: a program that does not read its input holds up only its own
     // terminal. `done` runs on that thread once the bytes are sent, or with
     // "session closed" or "write: {e}".
-    using WriteDone = std::function<void(std::expected<void, std::string>)>;
+    using WriteDone = std::function<void(Result<void>)>;
     void queue_write(std::string bytes, WriteDone done);
 
     // Best effort: a failure changes nothing and is not reported.

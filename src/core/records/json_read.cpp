@@ -6,8 +6,9 @@
 #include <system_error>
 
 #include "util/text.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::json_read {
+namespace kovrane::records::json_read {
 
 namespace {
 
@@ -98,7 +99,7 @@ std::string format_float(double value) {
 }
 
 template <typename T>
-std::expected<T, std::string> unsigned_integer(const Json& value, std::string_view name) {
+Result<T> unsigned_integer(const Json& value, std::string_view name) {
     if (value.is_number_unsigned()) {
         const auto n = value.get<std::uint64_t>();
         if (n > std::numeric_limits<T>::max()) {
@@ -155,29 +156,29 @@ std::string missing_field(std::string_view name) {
     return "missing field `" + std::string(name) + "`";
 }
 
-std::expected<std::string, std::string> string(const Json& value) {
+Result<std::string> string(const Json& value) {
     if (!value.is_string()) {
         return std::unexpected(invalid_type(value, "a string"));
     }
     return value.get<std::string>();
 }
 
-std::expected<bool, std::string> boolean(const Json& value) {
+Result<bool> boolean(const Json& value) {
     if (!value.is_boolean()) {
         return std::unexpected(invalid_type(value, "a boolean"));
     }
     return value.get<bool>();
 }
 
-std::expected<std::uint16_t, std::string> u16(const Json& value) {
+Result<std::uint16_t> u16(const Json& value) {
     return unsigned_integer<std::uint16_t>(value, "u16");
 }
 
-std::expected<std::uint32_t, std::string> u32(const Json& value) {
+Result<std::uint32_t> u32(const Json& value) {
     return unsigned_integer<std::uint32_t>(value, "u32");
 }
 
-std::expected<std::vector<std::string>, std::string> string_list(const Json& value) {
+Result<std::vector<std::string>> string_list(const Json& value) {
     if (!value.is_array()) {
         return std::unexpected(invalid_type(value, "a sequence"));
     }
@@ -193,7 +194,7 @@ std::expected<std::vector<std::string>, std::string> string_list(const Json& val
     return out;
 }
 
-std::expected<std::optional<std::string>, std::string> optional_string(const Json& value) {
+Result<std::optional<std::string>> optional_string(const Json& value) {
     if (value.is_null()) {
         return std::optional<std::string>{};
     }
@@ -203,4 +204,4 @@ std::expected<std::optional<std::string>, std::string> optional_string(const Jso
     return std::optional<std::string>{value.get<std::string>()};
 }
 
-}  // namespace kovrane::json_read
+}  // namespace kovrane::records::json_read

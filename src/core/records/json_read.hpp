@@ -4,15 +4,15 @@
 //   invalid type: string "22", expected u16
 //   invalid value: integer `70000`, expected u16
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/json.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::json_read {
+namespace kovrane::records::json_read {
 
 // How an unexpected value is named in messages: `string "22"`, `integer `-1``,
 // `floating point `22.0``, `boolean `true``, `null`, `map`, `sequence`.
@@ -22,12 +22,12 @@ std::string invalid_type(const Json& value, std::string_view expected);
 std::string invalid_value(const Json& value, std::string_view expected);
 std::string missing_field(std::string_view name);
 
-std::expected<std::string, std::string> string(const Json& value);
-std::expected<bool, std::string> boolean(const Json& value);
-std::expected<std::uint16_t, std::string> u16(const Json& value);
-std::expected<std::uint32_t, std::string> u32(const Json& value);
-std::expected<std::vector<std::string>, std::string> string_list(const Json& value);
+Result<std::string> string(const Json& value);
+Result<bool> boolean(const Json& value);
+Result<std::uint16_t> u16(const Json& value);
+Result<std::uint32_t> u32(const Json& value);
+Result<std::vector<std::string>> string_list(const Json& value);
 // null means none; a string is the text; anything else is an error.
-std::expected<std::optional<std::string>, std::string> optional_string(const Json& value);
+Result<std::optional<std::string>> optional_string(const Json& value);
 
-}  // namespace kovrane::json_read
+}  // namespace kovrane::records::json_read

@@ -1,10 +1,11 @@
 #include "records/secret_map.hpp"
 
 #include "records/json_read.hpp"
+#include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
-std::expected<std::vector<NamedSecret>, std::string> read_secret_map(const Json& value) {
+Result<std::vector<NamedSecret>> read_secret_map(const Json& value) {
     if (!value.is_object()) return std::unexpected(json_read::invalid_type(value, "a map"));
     std::vector<NamedSecret> secrets;
     secrets.reserve(value.size());
@@ -16,4 +17,4 @@ std::expected<std::vector<NamedSecret>, std::string> read_secret_map(const Json&
     return secrets;
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::records

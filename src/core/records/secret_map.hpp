@@ -1,12 +1,12 @@
 #pragma once
 // The `secrets` argument: a JSON object of names to texts, in the order given.
-#include <expected>
 #include <string>
 #include <vector>
 
 #include "util/json.hpp"
+#include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
 struct NamedSecret {
     std::string name;
@@ -15,6 +15,6 @@ struct NamedSecret {
 
 // Errors in the strict readers' style: "invalid type: sequence, expected a map",
 // "invalid type: integer `1`, expected a string".
-std::expected<std::vector<NamedSecret>, std::string> read_secret_map(const Json& value);
+Result<std::vector<NamedSecret>> read_secret_map(const Json& value);
 
-}  // namespace kovrane
+}  // namespace kovrane::records

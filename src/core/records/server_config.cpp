@@ -6,12 +6,11 @@
 #include <utility>
 
 #include "records/json_read.hpp"
+#include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
 namespace {
-
-using Status = std::expected<void, std::string>;
 
 std::string duplicate_field(std::string_view name) {
     return "duplicate field `" + std::string(name) + "`";
@@ -20,7 +19,7 @@ std::string duplicate_field(std::string_view name) {
 // Stores one key's value into its slot. A slot filled twice means the key was
 // repeated, which is rejected rather than letting the last one win silently.
 template <typename T, typename Reader>
-Status take(std::optional<T>& slot, std::string_view name, const Json& value, Reader read) {
+Result<void> take(std::optional<T>& slot, std::string_view name, const Json& value, Reader read) {
     if (slot) {
         return std::unexpected(duplicate_field(name));
     }
@@ -33,7 +32,7 @@ Status take(std::optional<T>& slot, std::string_view name, const Json& value, Re
 }
 
 template <typename T>
-std::expected<T, std::string> require(std::optional<T>& slot, std::string_view name) {
+Result<T> require(std::optional<T>& slot, std::string_view name) {
     if (!slot) {
         return std::unexpected(json_read::missing_field(name));
     }
@@ -59,7 +58,7 @@ std::string expected_variants(std::span<const std::string_view> names) {
 // Reads the `type` tag of an internally tagged enum and returns the index of
 // the variant it names in `names`. The tag is settled before any of the
 // variant's own keys are looked at, wherever it sits in the object.
-std::expected<std::size_t, std::string> read_tag(const Json& value, std::string_view enum_name,
+Result<std::size_t> read_tag(const Json& value, std::string_view enum_name,
                                                  std::span<const std::string_view> names) {
     if (!value.is_object()) {
         return std::unexpected(
@@ -89,10 +88,10 @@ struct VariantFields {
     std::optional<std::optional<std::string>> passphrase;
 };
 
-Status read_variant_fields(const Json& object, VariantFields& fields, bool wants_password,
+Result<void> read_variant_fields(const Json& object, VariantFields& fields, bool wants_password,
                            bool wants_key_file) {
     for (const auto& [key, value] : object.items()) {
-        Status status;
+        Result<void> status;
         if (wants_password && key == "password") {
             status = take(fields.password, key, value, json_read::string);
         } else if (wants_key_file && key == "path") {
@@ -109,7 +108,7 @@ Status read_variant_fields(const Json& object, VariantFields& fields, bool wants
 
 constexpr std::array<std::string_view, 3> kAuthVariants = {"Password", "KeyFile", "Both"};
 
-std::expected<AuthMethod, std::string> read_auth_method(const Json& value) {
+Result<AuthMethod> read_auth_method(const Json& value) {
     const auto variant = read_tag(value, "AuthMethod", kAuthVariants);
     if (!variant) {
         return std::unexpected(variant.error());
@@ -148,7 +147,7 @@ std::expected<AuthMethod, std::string> read_auth_method(const Json& value) {
 constexpr std::array<std::string_view, 5> kRootVariants = {"SudoSame", "SudoPassword", "Su",
                                                            "RootDirect", "None"};
 
-std::expected<RootMethod, std::string> read_root_method(const Json& value) {
+Result<RootMethod> read_root_method(const Json& value) {
     const auto variant = read_tag(value, "RootMethod", kRootVariants);
     if (!variant) {
         return std::unexpected(variant.error());
@@ -189,9 +188,9 @@ struct ServerFields {
 };
 
 // Reads one key into `fields`; returns false for a key the record does not have.
-std::expected<bool, std::string> read_server_key(ServerFields& f, std::string_view key,
+Result<bool> read_server_key(ServerFields& f, std::string_view key,
                                                  const Json& value) {
-    Status status;
+    Result<void> status;
     if (key == "id") {
         status = take(f.id, key, value, json_read::string);
     } else if (key == "name") {
@@ -231,7 +230,7 @@ std::expected<bool, std::string> read_server_key(ServerFields& f, std::string_vi
 
 // Required keys are checked in declaration order, so the first missing one is
 // the one reported. Nothing required is ever given a default.
-std::expected<ServerConfig, std::string> finish(ServerFields& f) {
+Result<ServerConfig> finish(ServerFields& f) {
     ServerConfig config;
     std::string error;
     auto need = [&error](auto& slot, std::string_view name, auto& target) {
@@ -266,7 +265,7 @@ std::expected<ServerConfig, std::string> finish(ServerFields& f) {
 
 }  // namespace
 
-std::expected<ServerConfig, std::string> read_server_config(const Json& value) {
+Result<ServerConfig> read_server_config(const Json& value) {
     ServerFields fields;
     if (value.is_object()) {
         for (const auto& [key, item] : value.items()) {
@@ -305,4 +304,4 @@ Json to_json(const CommandResult& result) {
     return out;
 }
 
-}  // namespace kovrane
+}  // namespace kovrane::records

@@ -2,15 +2,15 @@
 // The server record the UI sends with connect/test/terminal commands, and the
 // result record of every command that runs a shell command.
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "util/json.hpp"
+#include "util/result.hpp"
 
-namespace kovrane {
+namespace kovrane::records {
 
 struct PasswordAuth {
     std::string password;
@@ -59,7 +59,7 @@ struct ServerConfig {
 
 // All or nothing: the first error decides the message (reader texts such as
 // "missing field `tags`" or "unknown variant `password`, expected one of ...").
-std::expected<ServerConfig, std::string> read_server_config(const Json& value);
+Result<ServerConfig> read_server_config(const Json& value);
 
 struct CommandResult {
     std::string stdout_text;
@@ -70,4 +70,4 @@ struct CommandResult {
 // {"stdout": ..., "stderr": ..., "exit_code": ...} in that key order.
 Json to_json(const CommandResult& result);
 
-}  // namespace kovrane
+}  // namespace kovrane::records

@@ -2,10 +2,11 @@
 
 #include "ssh/deadline.hpp"
 #include "ssh/login.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
-std::expected<SshConnection, std::string> connect(const ServerConfig& config, KnownHosts& known_hosts) {
+Result<SshConnection> connect(const records::ServerConfig& config, KnownHosts& known_hosts) {
     const ConnectDeadline deadline(config.timeout);
     const std::string timed_out =
         "연결 실패 (" + config.host + ":" + std::to_string(config.port) + "): " + kTimedOut;

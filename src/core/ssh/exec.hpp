@@ -1,12 +1,12 @@
 #pragma once
 // The one way a shell command runs on a live connection.
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include "records/server_config.hpp"
 #include "ssh/connection.hpp"
 #include "ssh/root_wrap.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -31,10 +31,10 @@ inline constexpr std::string_view kEnvironmentPrefix =
 // Runs the command as the login user on a pseudo-terminal; output is capped,
 // bounded by a silence limit, decoded and cleaned. A responder, when given,
 // may type into the command's input as its output arrives.
-std::expected<CommandResult, std::string> exec(Session& session, std::string_view command,
+Result<records::CommandResult> exec(Session& session, std::string_view command,
                                                PromptResponder* responder = nullptr);
 
 // Runs the whole command text with root rights as the connection's root method says.
-std::expected<CommandResult, std::string> exec_sudo(const SshConnection& connection, std::string_view command);
+Result<records::CommandResult> exec_sudo(const SshConnection& connection, std::string_view command);
 
 }  // namespace kovrane::ssh

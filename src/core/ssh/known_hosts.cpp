@@ -15,6 +15,8 @@
 
 #include "ssh/ssh_error.hpp"
 #include "util/app_identifier.hpp"
+#include "util/os_error.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -126,7 +128,7 @@ struct LockedStore {
     std::string content;
 };
 
-std::expected<LockedStore, std::string> open_store(const std::filesystem::path& file, int open_flags) {
+Result<LockedStore> open_store(const std::filesystem::path& file, int open_flags) {
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
     LockedStore store{FileLock(::open(file.c_str(), open_flags | O_CLOEXEC, 0600)), {}};
@@ -140,7 +142,7 @@ std::expected<LockedStore, std::string> open_store(const std::filesystem::path& 
 
 }  // namespace
 
-std::expected<void, std::string> KnownHosts::prefer_stored_key_types(LIBSSH2_SESSION* session,
+Result<void> KnownHosts::prefer_stored_key_types(LIBSSH2_SESSION* session,
                                                                       const std::string& host, std::uint16_t port) {
     const std::string endpoint = host + ":" + std::to_string(port);
     const auto failed = [&](const std::string& cause) {
@@ -184,7 +186,7 @@ std::expected<void, std::string> KnownHosts::prefer_stored_key_types(LIBSSH2_SES
     return {};
 }
 
-std::expected<void, std::string> KnownHosts::verify(LIBSSH2_SESSION* session, const std::string& host,
+Result<void> KnownHosts::verify(LIBSSH2_SESSION* session, const std::string& host,
                                                     std::uint16_t port) {
     const std::string endpoint = host + ":" + std::to_string(port);
     const auto failed = [&](const std::string& cause) {

@@ -1,4 +1,5 @@
 #include "ssh/login.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -19,7 +20,7 @@ bool password_login(LIBSSH2_SESSION* session, const std::string& user, const std
 
 }  // namespace
 
-std::expected<void, std::string> log_in(Session& session, const ServerConfig& config,
+Result<void> log_in(Session& session, const records::ServerConfig& config,
                                         const LoginFailureTexts& texts) {
     LIBSSH2_SESSION* raw = session.get();
     const std::string& user = config.username;
@@ -27,11 +28,11 @@ std::expected<void, std::string> log_in(Session& session, const ServerConfig& co
         return std::unexpected(std::string(prefix) + session.last_error());
     };
     return std::visit(
-        [&](const auto& method) -> std::expected<void, std::string> {
+        [&](const auto& method) -> Result<void> {
             using Method = std::decay_t<decltype(method)>;
-            if constexpr (std::is_same_v<Method, PasswordAuth>) {
+            if constexpr (std::is_same_v<Method, records::PasswordAuth>) {
                 if (!password_login(raw, user, method.password)) return refused(texts.password);
-            } else if constexpr (std::is_same_v<Method, KeyFileAuth>) {
+            } else if constexpr (std::is_same_v<Method, records::KeyFileAuth>) {
                 if (!key_login(raw, user, method.path, method.passphrase)) return refused(texts.key);
             } else {
                 // Key first; when it is refused its error is dropped and the password decides.

@@ -1,12 +1,12 @@
 #pragma once
 // Logging in on a session as a server record says, shared by the connection
 // manager's connections and the terminals, which word their failures differently.
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include "records/server_config.hpp"
 #include "ssh/session.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -17,7 +17,7 @@ struct LoginFailureTexts {
     std::string_view key_then_password;
 };
 
-std::expected<void, std::string> log_in(Session& session, const ServerConfig& config,
+Result<void> log_in(Session& session, const records::ServerConfig& config,
                                         const LoginFailureTexts& texts);
 
 }  // namespace kovrane::ssh

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "util/text.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -175,20 +176,20 @@ RootCommand through_sudo(std::string_view command, const std::string& password, 
 
 }  // namespace
 
-std::expected<RootCommand, std::string> wrap_for_root(const ServerConfig& config, std::string_view command,
+Result<RootCommand> wrap_for_root(const records::ServerConfig& config, std::string_view command,
                                                       std::string_view nonce) {
-    const RootMethod& method = config.root_method;
-    if (std::holds_alternative<NoRoot>(method)) return std::unexpected("Root 권한이 설정되지 않았습니다");
-    if (std::holds_alternative<RootDirect>(method)) return RootCommand{std::string(command), nullptr};
-    if (const auto* sudo = std::get_if<SudoPassword>(&method)) return through_sudo(command, sudo->password, nonce);
-    if (const auto* su = std::get_if<SuRoot>(&method)) {
+    const records::RootMethod& method = config.root_method;
+    if (std::holds_alternative<records::NoRoot>(method)) return std::unexpected("Root 권한이 설정되지 않았습니다");
+    if (std::holds_alternative<records::RootDirect>(method)) return RootCommand{std::string(command), nullptr};
+    if (const auto* sudo = std::get_if<records::SudoPassword>(&method)) return through_sudo(command, sudo->password, nonce);
+    if (const auto* su = std::get_if<records::SuRoot>(&method)) {
         return RootCommand{print_marker("su", nonce) + "; su -c " + text::shell_quote(root_script(command, nonce)),
                            std::make_unique<SuResponder>(marker("su", nonce), marker("root", nonce), su->password)};
     }
-    // SudoSame: the login password when the login has one.
-    if (const auto* login = std::get_if<PasswordAuth>(&config.auth_method))
+    // records::SudoSame: the login password when the login has one.
+    if (const auto* login = std::get_if<records::PasswordAuth>(&config.auth_method))
         return through_sudo(command, login->password, nonce);
-    if (const auto* login = std::get_if<BothAuth>(&config.auth_method))
+    if (const auto* login = std::get_if<records::BothAuth>(&config.auth_method))
         return through_sudo(command, login->password, nonce);
     // Key login: there is no password to give, so sudo must not ask for one (-n
     // makes it fail at once instead of waiting at a prompt nobody answers).

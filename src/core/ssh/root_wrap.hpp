@@ -2,12 +2,12 @@
 // Running a command text with root rights according to the server's root method.
 // The password is typed at the sudo or su prompt only once that prompt has
 // appeared; it never stands in the command text.
-#include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "records/server_config.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -26,7 +26,7 @@ struct RootCommand {
 };
 
 // `nonce` makes the prompt markers unguessable for the command's own output.
-std::expected<RootCommand, std::string> wrap_for_root(const ServerConfig& config, std::string_view command,
+Result<RootCommand> wrap_for_root(const records::ServerConfig& config, std::string_view command,
                                                       std::string_view nonce);
 
 // 16 random hexadecimal digits.

@@ -2,8 +2,9 @@
 
 #include "ssh/exec.hpp"
 #include "ssh/root_wrap.hpp"
-#include "ssh/secret_sftp.hpp"
+#include "ssh/sftp.hpp"
 #include "util/text.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -47,7 +48,7 @@ private:
 };
 
 // Removes a run directory and the files in it; a missing one counts as removed.
-std::expected<void, std::string> remove_run_dir(SecretSftp& sftp, const std::string& dir) {
+Result<void> remove_run_dir(SftpSession& sftp, const std::string& dir) {
     auto entries = sftp.list(dir);
     if (!entries) {
         if (sftp.last_status() == LIBSSH2_FX_NO_SUCH_FILE) return {};
@@ -55,7 +56,7 @@ std::expected<void, std::string> remove_run_dir(SecretSftp& sftp, const std::str
     }
     for (const SftpEntry& entry : *entries) {
         if (entry.name == "." || entry.name == "..") continue;
-        auto removed = sftp.unlink(join(dir, entry.name));
+        auto removed = sftp.remove(join(dir, entry.name));
         if (!removed && sftp.last_status() != LIBSSH2_FX_NO_SUCH_FILE) return removed;
     }
     auto removed = sftp.rmdir(dir);
@@ -65,7 +66,7 @@ std::expected<void, std::string> remove_run_dir(SecretSftp& sftp, const std::str
 
 // The base directory, created owner-only when missing. One that exists must be
 // a real directory (not a link); looser permissions are tightened.
-std::expected<std::string, std::string> prepare_base(SecretSftp& sftp) {
+Result<std::string> prepare_base(SftpSession& sftp) {
     auto home = sftp.realpath(".");
     if (!home) return std::unexpected(home.error());
     const std::string base = join(*home, std::string(kSecretBase));
@@ -81,7 +82,7 @@ std::expected<std::string, std::string> prepare_base(SecretSftp& sftp) {
 
 // Run directories that outlived their run by far are removed; each one is
 // tried on its own, and a failure leaves it for a later run.
-void remove_stale_runs(SecretSftp& sftp, const std::string& base, const std::string& own_id,
+void remove_stale_runs(SftpSession& sftp, const std::string& base, const std::string& own_id,
                        unsigned long server_now) {
     auto entries = sftp.list(base);
     if (!entries) return;
@@ -103,14 +104,14 @@ struct RunDir {
 
 // Creates this run's directory and writes the files into it. On failure
 // everything written so far is removed again before the error is returned.
-std::expected<RunDir, std::string> write_secrets(SecretSftp& sftp, const std::vector<NamedSecret>& secrets) {
+Result<RunDir> write_secrets(SftpSession& sftp, const std::vector<records::NamedSecret>& secrets) {
     auto base = prepare_base(sftp);
     if (!base) return std::unexpected(base.error());
     RunDir run{random_nonce() + random_nonce(), {}};
     run.path = join(*base, run.id);
     if (auto made = sftp.mkdir(run.path, kDirMode); !made) return std::unexpected(made.error());
     auto attrs = sftp.lstat(run.path);
-    std::expected<void, std::string> written;
+    Result<void> written;
     if (!attrs) {
         written = std::unexpected(attrs.error());
     } else if ((attrs->permissions & 0777) != kDirMode) {
@@ -130,8 +131,8 @@ std::expected<RunDir, std::string> write_secrets(SecretSftp& sftp, const std::ve
 
 }  // namespace
 
-std::expected<void, std::string> check_secret_names(const std::vector<NamedSecret>& secrets) {
-    for (const NamedSecret& secret : secrets) {
+Result<void> check_secret_names(const std::vector<records::NamedSecret>& secrets) {
+    for (const records::NamedSecret& secret : secrets) {
         if (!valid_name(secret.name)) {
             return std::unexpected("유효하지 않은 비밀 변수 이름입니다 (영문자, 숫자, _만 쓰고 숫자로 시작하지 않아야 합니다): " +
                                    secret.name);
@@ -140,7 +141,7 @@ std::expected<void, std::string> check_secret_names(const std::vector<NamedSecre
     return {};
 }
 
-std::string secrets_wrapper(std::string_view command, const std::vector<NamedSecret>& secrets,
+std::string secrets_wrapper(std::string_view command, const std::vector<records::NamedSecret>& secrets,
                             const std::string& run_dir, const std::string& root_copy) {
     const bool copy = !root_copy.empty();
     const std::string& readable_dir = copy ? root_copy : run_dir;
@@ -153,7 +154,7 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
         // New files under umask 077 are root's alone; the login user's copies go at once.
         std::string copies = "umask 077";
         std::string originals;
-        for (const NamedSecret& secret : secrets) {
+        for (const records::NamedSecret& secret : secrets) {
             copies += " && cat " + text::shell_quote(join(run_dir, secret.name)) + " >" +
                       text::shell_quote(join(root_copy, secret.name));
             originals += " " + text::shell_quote(join(run_dir, secret.name));
@@ -163,7 +164,7 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
     // A subshell: whatever the command does to traps, `exit` or `exec`, the
     // clean-up above still runs, and its variables stay out of the wrapper's way.
     text += "(\n";
-    for (const NamedSecret& secret : secrets) {
+    for (const records::NamedSecret& secret : secrets) {
         text += secret.name + "=" + text::shell_quote(join(readable_dir, secret.name)) + "; export " + secret.name +
                 "\n";
     }
@@ -173,7 +174,7 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
     return text;
 }
 
-bool needs_command_file(const ServerConfig& config, std::string_view command, bool as_root) {
+bool needs_command_file(const records::ServerConfig& config, std::string_view command, bool as_root) {
     // A text with a NUL goes the usual way, to be refused with the usual message.
     if (command.find('\0') != std::string_view::npos) return false;
     std::size_t sent = command.size();
@@ -185,8 +186,8 @@ bool needs_command_file(const ServerConfig& config, std::string_view command, bo
     return kEnvironmentPrefix.size() + sent > kExecRequestLimit;
 }
 
-std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& connection, std::string_view command,
-                                                                 const std::vector<NamedSecret>& secrets,
+Result<records::CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
+                                                                 const std::vector<records::NamedSecret>& secrets,
                                                                  bool as_root) {
     Session& session = *connection.session;
     const auto run_plain = [&](std::string_view text) {
@@ -195,10 +196,10 @@ std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& 
     // A text too long for an exec request travels as one more file, owner-only
     // and removed like the secrets, and the shell reads it from there: the same
     // wrapping, prefix, cleaning, limits and exit status as a short one.
-    std::vector<NamedSecret> files = secrets;
+    std::vector<records::NamedSecret> files = secrets;
     std::string text(command);
     if (needs_command_file(connection.config, command, as_root)) {
-        files.push_back(NamedSecret{std::string(kCommandFileVariable), std::move(text)});
+        files.push_back(records::NamedSecret{std::string(kCommandFileVariable), std::move(text)});
         text = ". \"$" + std::string(kCommandFileVariable) + "\"";
     }
     if (files.empty()) return run_plain(text);
@@ -209,12 +210,12 @@ std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& 
         }
     }
 
-    std::expected<SecretSftp, std::string> sftp = std::unexpected(std::string());
-    std::expected<RunDir, std::string> run = std::unexpected(std::string());
+    Result<SftpSession> sftp = std::unexpected(std::string());
+    Result<RunDir> run = std::unexpected(std::string());
     {
         StepLimit limit(session);
-        sftp = SecretSftp::open(session);
-        if (!sftp) return std::unexpected(sftp.error());
+        sftp = SftpSession::start(session);
+        if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
         run = write_secrets(*sftp, files);
         if (!run) return std::unexpected("비밀 파일 쓰기 실패: " + run.error());
     }

@@ -5,7 +5,6 @@
 // file's path in a shell variable of the secret's name, and the files are
 // removed when the run ends, whatever its outcome.
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "records/secret_map.hpp"
 #include "records/server_config.hpp"
 #include "ssh/connection.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -26,7 +26,7 @@ inline constexpr std::string_view kRootCopyPrefix = "/tmp/.kovrane-secrets-";
 inline constexpr std::int64_t kStaleAfterSeconds = 3600;
 
 // Names must be usable as shell variable names; the error is Korean.
-std::expected<void, std::string> check_secret_names(const std::vector<NamedSecret>& secrets);
+Result<void> check_secret_names(const std::vector<records::NamedSecret>& secrets);
 
 // The shell text that runs `command` with each secret's file path in its
 // variable. `run_dir` holds the files as written; for a root run, `root_copy` is
@@ -34,7 +34,7 @@ std::expected<void, std::string> check_secret_names(const std::vector<NamedSecre
 // that only root can read them while the command runs. Empty `root_copy`: the
 // command reads the files where they were written. Either way the wrapper
 // removes what it made when it exits, also when the terminal hangs up.
-std::string secrets_wrapper(std::string_view command, const std::vector<NamedSecret>& secrets,
+std::string secrets_wrapper(std::string_view command, const std::vector<records::NamedSecret>& secrets,
                             const std::string& run_dir, const std::string& root_copy);
 
 // The variable that names the file holding a command text too long to be sent
@@ -42,14 +42,14 @@ std::string secrets_wrapper(std::string_view command, const std::vector<NamedSec
 inline constexpr std::string_view kCommandFileVariable = "KOVRANE_COMMAND_FILE";
 
 // Whether `command` (root-wrapped when `as_root`) is too long for an exec request.
-bool needs_command_file(const ServerConfig& config, std::string_view command, bool as_root);
+bool needs_command_file(const records::ServerConfig& config, std::string_view command, bool as_root);
 
 // Runs a command text of any length (with root rights when `as_root`): a short
 // one with no secrets directly; otherwise writes the files (the secrets, and
 // the text itself when it is too long to send), runs the command and removes
 // the files; clears run directories left over by interrupted runs first.
-std::expected<CommandResult, std::string> exec_with_secret_files(SshConnection& connection, std::string_view command,
-                                                                 const std::vector<NamedSecret>& secrets,
+Result<records::CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
+                                                                 const std::vector<records::NamedSecret>& secrets,
                                                                  bool as_root);
 
 }  // namespace kovrane::ssh

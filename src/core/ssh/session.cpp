@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ssh/ssh_error.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -21,7 +22,7 @@ void ensure_library_initialised() {
 
 std::string Session::last_error() const { return ssh::last_error(session_.get()); }
 
-std::expected<std::unique_ptr<Session>, std::string> Session::create(Socket socket) {
+Result<std::unique_ptr<Session>> Session::create(Socket socket) {
     ensure_library_initialised();
     LIBSSH2_SESSION* raw = libssh2_session_init();
     if (!raw) return std::unexpected(session_error(LIBSSH2_ERROR_ALLOC, "Unable to allocate a session"));
@@ -34,7 +35,7 @@ std::expected<std::unique_ptr<Session>, std::string> Session::create(Socket sock
     return std::unique_ptr<Session>(new Session(std::move(socket), raw));
 }
 
-std::expected<void, std::string> Session::handshake() {
+Result<void> Session::handshake() {
     if (libssh2_session_handshake(session_.get(), fd()) != 0) return std::unexpected(last_error());
     return {};
 }

@@ -1,12 +1,12 @@
 #pragma once
 // One libssh2 session together with the TCP socket it runs on.
-#include <expected>
 #include <memory>
 #include <string>
 
 #include <libssh2.h>
 
 #include "ssh/socket.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -17,8 +17,8 @@ class Session {
 public:
     // Creates a session on a connected socket, and runs the handshake; callers
     // word their own messages around the bare library error ("[Session(-n)] ...").
-    static std::expected<std::unique_ptr<Session>, std::string> create(Socket socket);
-    std::expected<void, std::string> handshake();
+    static Result<std::unique_ptr<Session>> create(Socket socket);
+    Result<void> handshake();
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -1,18 +1,21 @@
 #pragma once
-// The SFTP subsystem on a live session, and remote files opened through it.
-// Both run in the session's blocking mode, like the execution path. A file must
-// be closed (or destroyed) before the SFTP session it was opened on.
+// The SFTP subsystem on a live session, and the remote files and directories
+// opened through it. All run in the session's blocking mode, like the
+// execution path. A file or directory must be closed (or destroyed) before the
+// SFTP session it was opened on. Paths go to the server unchanged; errors read
+// "[SFTP(n)] text" for SFTP status replies and "[Session(-n)] text" otherwise.
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <libssh2_sftp.h>
 
 #include "ssh/session.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -30,33 +33,62 @@ class SftpFile;
 // answered, otherwise the session's "[Session(-n)] message".
 std::string sftp_error(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp);
 
+struct SftpEntry {
+    std::string name;
+    LIBSSH2_SFTP_ATTRIBUTES attrs;  // as lstat sees the entry
+};
+
+// Closes a file or directory handle; the one owner both kinds share.
+struct SftpHandleClose {
+    void operator()(LIBSSH2_SFTP_HANDLE* handle) const { libssh2_sftp_close_handle(handle); }
+};
+using SftpHandle = std::unique_ptr<LIBSSH2_SFTP_HANDLE, SftpHandleClose>;
+
 class SftpSession {
 public:
     // Starts the SFTP subsystem on a channel of `session`.
     // The error is the library error, "[Session(-n)] message".
-    static std::expected<SftpSession, std::string> start(Session& session);
+    static Result<SftpSession> start(Session& session);
 
     SftpSession(SftpSession&&) noexcept = default;
     SftpSession& operator=(SftpSession&&) noexcept = default;
     ~SftpSession() = default;  // shuts the subsystem down and closes its channel
 
     // Opens an existing file for reading.
-    std::expected<SftpFile, std::string> open_read(std::string_view path);
+    Result<SftpFile> open_read(std::string_view path);
     // Opens for writing, creating the file with mode 0644 when it is missing and
     // truncating it when present (an existing file keeps its mode).
-    std::expected<SftpFile, std::string> open_write(std::string_view path);
-    // Removes a file; the error is the library error as for open.
-    std::expected<void, std::string> remove(std::string_view path);
+    Result<SftpFile> open_write(std::string_view path);
+    // Creates the file with `mode` (failing when anything already has that
+    // name), writes all of `content` and closes it, reporting a failed close too.
+    Result<void> write_new_file(std::string_view path, std::string_view content, long mode);
+
+    Result<std::string> realpath(std::string_view path);
+    Result<LIBSSH2_SFTP_ATTRIBUTES> lstat(std::string_view path);
+    Result<void> mkdir(std::string_view path, long mode);
+    Result<void> chmod(std::string_view path, unsigned long mode);
+    // The entries of a directory, "." and ".." included as the server lists them.
+    Result<std::vector<SftpEntry>> list(std::string_view path);
+    // Removes a file.
+    Result<void> remove(std::string_view path);
+    Result<void> rmdir(std::string_view path);
+
+    // The SFTP status of the last failed call on the session itself
+    // (LIBSSH2_FX_*), 0 when that failure was not an SFTP status reply.
+    unsigned long last_status() const { return last_status_; }
 
 private:
     struct Shutdown {
         void operator()(LIBSSH2_SFTP* sftp) const { libssh2_sftp_shutdown(sftp); }
     };
     SftpSession(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp) : session_(session), sftp_(sftp) {}
-    std::expected<SftpFile, std::string> open(std::string_view path, unsigned long flags, long mode);
+    Result<SftpFile> open(std::string_view path, unsigned long flags, long mode);
+    // The error of the call that just failed, remembering its SFTP status.
+    std::string fail();
 
     LIBSSH2_SESSION* session_;
     std::unique_ptr<LIBSSH2_SFTP, Shutdown> sftp_;
+    unsigned long last_status_ = 0;
 };
 
 class SftpFile {
@@ -66,20 +98,17 @@ public:
     ~SftpFile() = default;  // closes the handle unless close() already did
 
     // Reads up to buffer.size() bytes; 0 at the end of the file.
-    std::expected<std::size_t, std::string> read(std::span<char> buffer);
+    Result<std::size_t> read(std::span<char> buffer);
     // The file's size as the server reports it.
-    std::expected<std::uint64_t, std::string> size();
+    Result<std::uint64_t> size();
     // Writes all of `data`, kSftpWriteSlice at a time.
-    std::expected<void, std::string> write_all(std::string_view data);
+    Result<void> write_all(std::string_view data);
     // Closes the handle, reporting a failure the server answered to the close
     // (for a written file, this is where a late write error may surface).
-    std::expected<void, std::string> close();
+    Result<void> close();
 
 private:
     friend class SftpSession;
-    struct Close {
-        void operator()(LIBSSH2_SFTP_HANDLE* handle) const { libssh2_sftp_close_handle(handle); }
-    };
     SftpFile(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp, LIBSSH2_SFTP_HANDLE* handle)
         : session_(session), sftp_(sftp), handle_(handle) {}
     std::string error() const { return sftp_error(session_, sftp_); }
@@ -87,7 +116,7 @@ private:
     // Both outlive the file: the session and the SFTP session it was opened on.
     LIBSSH2_SESSION* session_;
     LIBSSH2_SFTP* sftp_;
-    std::unique_ptr<LIBSSH2_SFTP_HANDLE, Close> handle_;
+    SftpHandle handle_;
 };
 
 }  // namespace kovrane::ssh

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "ssh/ssh_error.hpp"
+#include "util/os_error.hpp"
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -101,7 +103,7 @@ std::expected<Socket, TcpFailure> connect_tcp(const std::string& host, std::uint
     return socket;
 }
 
-std::expected<Socket, std::string> open_tcp(const std::string& host, std::uint16_t port,
+Result<Socket> open_tcp(const std::string& host, std::uint16_t port,
                                             std::uint32_t timeout_seconds) {
     auto socket = connect_tcp(host, port, timeout_seconds);
     if (socket) return std::move(*socket);

@@ -1,8 +1,9 @@
 #pragma once
 // TCP connection set-up for SSH sessions.
 #include <cstdint>
-#include <expected>
 #include <string>
+
+#include "util/result.hpp"
 
 namespace kovrane::ssh {
 
@@ -38,7 +39,7 @@ std::expected<Socket, TcpFailure> connect_tcp(const std::string& host, std::uint
 
 // connect_tcp with the connection manager's messages: complete Korean texts
 // naming the failed step.
-std::expected<Socket, std::string> open_tcp(const std::string& host, std::uint16_t port,
+Result<Socket> open_tcp(const std::string& host, std::uint16_t port,
                                             std::uint32_t timeout_seconds);
 
 }  // namespace kovrane::ssh

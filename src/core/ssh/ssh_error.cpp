@@ -1,6 +1,5 @@
 #include "ssh/ssh_error.hpp"
 
-#include <cstring>
 #include <iterator>
 
 namespace kovrane::ssh {
@@ -43,12 +42,6 @@ std::string sftp_status_error(unsigned long status) {
     };
     const char* text = status < std::size(kTexts) ? kTexts[status] : "unknown error";
     return "[SFTP(" + std::to_string(status) + ")] " + text;
-}
-
-std::string os_error(int errnum) {
-    char buffer[256];
-    // GNU strerror_r returns the text, which may or may not live in buffer.
-    return strerror_r(errnum, buffer, sizeof buffer);
 }
 
 }  // namespace kovrane::ssh

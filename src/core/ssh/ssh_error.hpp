@@ -13,7 +13,4 @@ std::string session_error(int code, const std::string& message);
 // "[SFTP(2)] no such file": an SFTP status the server answered, as messages show it.
 std::string sftp_status_error(unsigned long status);
 
-// The operating system's text for an errno value.
-std::string os_error(int errnum);
-
 }  // namespace kovrane::ssh

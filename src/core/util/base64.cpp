@@ -1,4 +1,5 @@
 #include "util/base64.hpp"
+#include "util/result.hpp"
 
 #include <array>
 
@@ -26,7 +27,7 @@ std::unexpected<std::string> invalid_symbol(std::size_t offset, char c) {
 }
 
 // The last group of up to four symbols, where padding may stand.
-std::expected<void, std::string> decode_tail(std::string_view text, std::size_t start, std::string& out) {
+Result<void> decode_tail(std::string_view text, std::size_t start, std::string& out) {
     std::array<std::uint8_t, 4> values{};
     std::size_t symbols = 0;
     std::size_t pads = 0;
@@ -91,7 +92,7 @@ std::string encode(std::string_view bytes) {
     return out;
 }
 
-std::expected<std::string, std::string> decode(std::string_view text) {
+Result<std::string> decode(std::string_view text) {
     const std::size_t rest = text.size() % 4;
     // A lone stray character at the very end (typically a line break) is named
     // before anything else, since it is the likeliest fault.

@@ -3,9 +3,10 @@
 // own functions produce and accept. Decoding is strict: padding must be
 // canonical and the last symbol may carry no bits beyond the data.
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
+
+#include "util/result.hpp"
 
 namespace kovrane::base64 {
 
@@ -20,6 +21,6 @@ constexpr std::size_t encoded_size(std::size_t size) { return (size + 2) / 3 * 4
 //   "Invalid last symbol {byte}, offset {offset}."  the last symbol carries leftover bits
 //   "Invalid padding"                               missing or superfluous "="
 // with {byte} the byte value in decimal and {offset} its position.
-std::expected<std::string, std::string> decode(std::string_view text);
+Result<std::string> decode(std::string_view text);
 
 }  // namespace kovrane::base64

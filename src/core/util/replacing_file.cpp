@@ -8,7 +8,8 @@
 #include <fstream>
 #include <utility>
 
-#include "ssh/ssh_error.hpp"
+#include "util/os_error.hpp"
+#include "util/result.hpp"
 
 namespace kovrane {
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unexpected<std::string> system_error(int errnum) { return std::unexpected(ssh::os_error(errnum)); }
+std::unexpected<std::string> system_error(int errnum) { return std::unexpected(os_error(errnum)); }
 
 // The process's file creation mask, read without changing it: umask() can only
 // be read by setting it, which would race with files other threads create.
@@ -33,7 +34,7 @@ constexpr std::size_t kMaxStem = 200;
 
 }  // namespace
 
-std::expected<ReplacingFile, std::string> ReplacingFile::create(const fs::path& requested) {
+Result<ReplacingFile> ReplacingFile::create(const fs::path& requested) {
     fs::path target = requested;
     struct stat info {};
     bool exists = ::stat(target.c_str(), &info) == 0;
@@ -74,7 +75,7 @@ void ReplacingFile::discard() {
     temp_.clear();
 }
 
-std::expected<void, std::string> ReplacingFile::write(std::string_view data) {
+Result<void> ReplacingFile::write(std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd_, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
@@ -85,7 +86,7 @@ std::expected<void, std::string> ReplacingFile::write(std::string_view data) {
     return {};
 }
 
-std::expected<void, std::string> ReplacingFile::commit() {
+Result<void> ReplacingFile::commit() {
     if (::fchmod(fd_, mode_) != 0) return system_error(errno);
     // close() is where some file systems report a write that did not make it.
     const int closed = ::close(std::exchange(fd_, -1));

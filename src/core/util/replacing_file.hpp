@@ -2,10 +2,11 @@
 // A local file written beside its target and put in the target's place only
 // when complete: until then the target stays as it was, and a write that fails
 // or is abandoned leaves nothing behind.
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "util/result.hpp"
 
 namespace kovrane {
 
@@ -16,7 +17,7 @@ public:
     // truncating the target itself would fail: a missing or unwritable folder, a
     // target that is a folder or that may not be written. A symbolic link as
     // target is followed, so the file it points to is the one replaced.
-    static std::expected<ReplacingFile, std::string> create(const std::filesystem::path& target);
+    static Result<ReplacingFile> create(const std::filesystem::path& target);
 
     ReplacingFile(ReplacingFile&& other) noexcept;
     ReplacingFile& operator=(ReplacingFile&&) = delete;
@@ -24,11 +25,11 @@ public:
     ~ReplacingFile();  // removes the file unless commit() succeeded
 
     // Writes all of `data`; the error is the system's text.
-    std::expected<void, std::string> write(std::string_view data);
+    Result<void> write(std::string_view data);
 
     // Gives the file the target's permission bits (those of the existing target,
     // or the usual ones for a new file) and renames it into the target's place.
-    std::expected<void, std::string> commit();
+    Result<void> commit();
 
 private:
     ReplacingFile(int fd, std::filesystem::path temp, std::filesystem::path target, unsigned mode)

@@ -1,4 +1,4 @@
-#include "manager/transfer_commands.hpp"
+#include "handlers/transfer_commands.hpp"
 
 #include <openssl/evp.h>
 
@@ -15,17 +15,15 @@
 #include "bridge/handler_support.hpp"
 #include "ssh/sftp.hpp"
 #include "util/replacing_file.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::with_args;
 using ssh::SftpSession;
 using ssh::SshConnection;
 
 namespace {
-
-template <class T>
-using Result = std::expected<T, std::string>;
 
 constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 const std::string kCancelled = "전송 취소됨";
@@ -259,4 +257,4 @@ void transfer_cancel(std::string_view name, const Json& args, AppState&, Reply r
     });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

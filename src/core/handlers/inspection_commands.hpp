@@ -3,8 +3,9 @@
 // records: the status snapshot and the process, service, disk and port lists.
 #include "bridge/command_bridge.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
+using bridge::AppState;
 using bridge::Reply;
 
 void get_server_status(std::string_view name, const Json& args, AppState& state, Reply reply);
@@ -13,4 +14,4 @@ void get_services(std::string_view name, const Json& args, AppState& state, Repl
 void get_disks(std::string_view name, const Json& args, AppState& state, Reply reply);
 void get_ports(std::string_view name, const Json& args, AppState& state, Reply reply);
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

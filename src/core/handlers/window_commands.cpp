@@ -1,8 +1,10 @@
-#include "bridge/window_commands.hpp"
+#include "handlers/window_commands.hpp"
 
 #include "bridge/handler_support.hpp"
 
-namespace kovrane::bridge {
+namespace kovrane::handlers {
+
+using bridge::with_args;
 
 void set_close_to_tray(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<bool>(name, args, reply, {"enabled"}, [&](bool enabled) {
@@ -15,4 +17,4 @@ void get_close_to_tray(std::string_view, const Json&, AppState& state, Reply rep
     reply(Json(state.close_to_tray.load()));
 }
 
-}  // namespace kovrane::bridge
+}  // namespace kovrane::handlers

@@ -1,10 +1,11 @@
-#include "manager/admin_commands.hpp"
+#include "handlers/admin_commands.hpp"
 
 #include "bridge/handler_support.hpp"
-#include "manager/admin_texts.hpp"
+#include "handlers/admin_texts.hpp"
 #include "ssh/exec.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::to_answer;
 using bridge::with_args;
@@ -12,12 +13,10 @@ using ssh::SshConnection;
 
 namespace {
 
-using RunResult = std::expected<CommandResult, std::string>;
-
 // Queues one run on the server's connection and hands its result to `done`.
 void run(AppState& state, const std::string& id, std::string command, bool as_root,
-         std::function<void(RunResult)> done) {
-    state.ssh.with_connection<CommandResult>(
+         std::function<void(Result<records::CommandResult>)> done) {
+    state.ssh.with_connection<records::CommandResult>(
         id,
         [command = std::move(command), as_root](SshConnection& connection) {
             return as_root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
@@ -26,7 +25,7 @@ void run(AppState& state, const std::string& id, std::string command, bool as_ro
 }
 
 void run_as_root(AppState& state, const std::string& id, std::string command, Reply reply) {
-    run(state, id, std::move(command), true, [reply = std::move(reply)](RunResult result) {
+    run(state, id, std::move(command), true, [reply = std::move(reply)](Result<records::CommandResult> result) {
         reply(to_answer(std::move(result)));
     });
 }
@@ -62,7 +61,7 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
             // Detection and installation are separate turns on the server's queue;
             // the second is queued only once the first has answered.
             run(state, id, admin::kDetectPackageManager, false,
-                [&state, id, package, reply = std::move(reply)](RunResult detected) {
+                [&state, id, package, reply = std::move(reply)](Result<records::CommandResult> detected) {
                     if (!detected) return reply(std::unexpected(detected.error()));
                     auto command =
                         admin::install_command(admin::package_manager_from(detected->stdout_text), package);
@@ -74,11 +73,11 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
 
 void get_installed_packages(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
-        run(state, id, admin::kInstalledPackages, false, [reply = std::move(reply)](RunResult result) {
+        run(state, id, admin::kInstalledPackages, false, [reply = std::move(reply)](Result<records::CommandResult> result) {
             if (!result) return reply(std::unexpected(result.error()));
             reply(Json(std::move(result->stdout_text)));
         });
     });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -3,8 +3,9 @@
 // signals, package installation and the installed-package listing.
 #include "bridge/command_bridge.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
+using bridge::AppState;
 using bridge::Reply;
 
 void service_action(std::string_view name, const Json& args, AppState& state, Reply reply);
@@ -12,4 +13,4 @@ void kill_process(std::string_view name, const Json& args, AppState& state, Repl
 void install_package(std::string_view name, const Json& args, AppState& state, Reply reply);
 void get_installed_packages(std::string_view name, const Json& args, AppState& state, Reply reply);
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -7,8 +7,9 @@
 // A failed or cancelled transfer leaves no partial file on either side.
 #include "bridge/command_bridge.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
+using bridge::AppState;
 using bridge::Reply;
 
 // serverId, localPath, remotePath, transferId → {sha256, size}. Writes
@@ -21,4 +22,4 @@ void sftp_download_file(std::string_view name, const Json& args, AppState& state
 // transferId → null. The transfer stops at its next chunk with "전송 취소됨".
 void transfer_cancel(std::string_view name, const Json& args, AppState& state, Reply reply);
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -5,8 +5,9 @@
 
 #include "bridge/command_bridge.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
+using bridge::AppState;
 using bridge::Reply;
 
 void pty_open(std::string_view name, const Json& args, AppState& state, Reply reply);
@@ -14,4 +15,4 @@ void pty_write(std::string_view name, const Json& args, AppState& state, Reply r
 void pty_resize(std::string_view name, const Json& args, AppState& state, Reply reply);
 void pty_close(std::string_view name, const Json& args, AppState& state, Reply reply);
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -1,4 +1,4 @@
-#include "manager/inspection_commands.hpp"
+#include "handlers/inspection_commands.hpp"
 
 #include "bridge/handler_support.hpp"
 #include "inspect/cpu_times.hpp"
@@ -9,8 +9,9 @@
 #include "inspect/service_parser.hpp"
 #include "inspect/status_parser.hpp"
 #include "ssh/exec.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::with_args;
@@ -28,13 +29,13 @@ void inspect_server(std::string_view name, const Json& args, AppState& state, Re
     with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
         state.ssh.with_connection<Json>(
             id,
-            [command, as, parse](SshConnection& connection) -> std::expected<Json, std::string> {
+            [command, as, parse](SshConnection& connection) -> Result<Json> {
                 auto result = as == As::Root ? ssh::exec_sudo(connection, command)
                                              : ssh::exec(*connection.session, command);
                 if (!result) return std::unexpected(result.error());
                 return parse(connection, result->stdout_text);
             },
-            [reply = std::move(reply)](std::expected<Json, std::string> answer) { reply(std::move(answer)); });
+            [reply = std::move(reply)](Result<Json> answer) { reply(std::move(answer)); });
     });
 }
 
@@ -81,4 +82,4 @@ void get_ports(std::string_view name, const Json& args, AppState& state, Reply r
                    listing<inspect::parse_ports>);
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -2,8 +2,9 @@
 // Commands that connect, test, query and remove servers and run shell commands on them.
 #include "bridge/command_bridge.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
+using bridge::AppState;
 using bridge::Reply;
 
 inline constexpr char kTestCommand[] = "echo 'connected' && uname -a";
@@ -17,4 +18,4 @@ void exec_sudo_command(std::string_view name, const Json& args, AppState& state,
 void terminal_exec(std::string_view name, const Json& args, AppState& state, Reply reply);
 void terminal_exec_multi(std::string_view name, const Json& args, AppState& state, Reply reply);
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

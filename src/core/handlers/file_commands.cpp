@@ -1,4 +1,4 @@
-#include "manager/file_commands.hpp"
+#include "handlers/file_commands.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -9,8 +9,9 @@
 #include "ssh/sftp.hpp"
 #include "util/base64.hpp"
 #include "util/replacing_file.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::with_args;
@@ -19,9 +20,6 @@ using ssh::SftpSession;
 using ssh::SshConnection;
 
 namespace {
-
-template <class T>
-using Result = std::expected<T, std::string>;
 
 Result<SftpSession> start_sftp(SshConnection& connection) {
     auto sftp = SftpSession::start(*connection.session);
@@ -160,4 +158,4 @@ void sftp_download_to_local(std::string_view name, const Json& args, AppState& s
         });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

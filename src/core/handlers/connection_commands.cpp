@@ -1,4 +1,4 @@
-#include "manager/connection_commands.hpp"
+#include "handlers/connection_commands.hpp"
 
 #include <memory>
 
@@ -6,8 +6,9 @@
 #include "ssh/exec.hpp"
 #include "ssh/secret_files.hpp"
 #include "util/text.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::run_connect;
@@ -17,9 +18,7 @@ using ssh::SshConnection;
 
 namespace {
 
-using RunResult = std::expected<CommandResult, std::string>;
-
-std::function<RunResult(SshConnection&)> shell_action(std::string command, bool as_root) {
+std::function<Result<records::CommandResult>(SshConnection&)> shell_action(std::string command, bool as_root) {
     // Page texts (configuration files, crontabs) may be far longer than an exec request takes.
     return [command = std::move(command), as_root](SshConnection& connection) {
         return ssh::exec_with_secret_files(connection, command, {}, as_root);
@@ -27,8 +26,8 @@ std::function<RunResult(SshConnection&)> shell_action(std::string command, bool 
 }
 
 void run_on_server(AppState& state, const std::string& id, std::string command, bool as_root, Reply reply) {
-    state.ssh.with_connection<CommandResult>(id, shell_action(std::move(command), as_root),
-                                             [reply = std::move(reply)](RunResult result) {
+    state.ssh.with_connection<records::CommandResult>(id, shell_action(std::move(command), as_root),
+                                             [reply = std::move(reply)](Result<records::CommandResult> result) {
                                                  reply(to_answer(std::move(result)));
                                              });
 }
@@ -54,8 +53,8 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
             reply(std::move(pairs));
             return;
         }
-        state.ssh.with_connection<CommandResult>(
-            ids[index], shell_action(command, as_root), [self = shared_from_this(), index](RunResult result) {
+        state.ssh.with_connection<records::CommandResult>(
+            ids[index], shell_action(command, as_root), [self = shared_from_this(), index](Result<records::CommandResult> result) {
                 Json outcome = result ? Json{{"Ok", to_json(*result)}} : Json{{"Err", result.error()}};
                 self->pairs.push_back(Json::array({self->ids[index], std::move(outcome)}));
                 asio::post(self->state.pool, [self] { self->next(); });
@@ -66,7 +65,7 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
 }  // namespace
 
 void connect_server(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
+    with_args<records::ServerConfig>(name, args, reply, {"config"}, [&](records::ServerConfig config) {
         run_connect(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());
@@ -84,7 +83,7 @@ void disconnect_server(std::string_view name, const Json& args, AppState& state,
 }
 
 void test_connection(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<ServerConfig>(name, args, reply, {"config"}, [&](ServerConfig config) {
+    with_args<records::ServerConfig>(name, args, reply, {"config"}, [&](records::ServerConfig config) {
         run_connect(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
             // A connection of its own: the table, and any live connection of this server, stay untouched.
             auto connection = ssh::connect(config, state.known_hosts);
@@ -131,4 +130,4 @@ void terminal_exec_multi(std::string_view name, const Json& args, AppState& stat
         });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -1,12 +1,13 @@
-#include "manager/admin_texts.hpp"
+#include "handlers/admin_texts.hpp"
 
 #include <array>
 #include <locale.h>
 #include <wctype.h>
 
 #include "util/text.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::admin {
+namespace kovrane::handlers::admin {
 
 namespace {
 
@@ -57,7 +58,7 @@ bool only_alnum_or(std::string_view text, std::string_view extra) {
     return true;
 }
 
-std::expected<std::string, std::string> service_action_command(std::string_view service, std::string_view action) {
+Result<std::string> service_action_command(std::string_view service, std::string_view action) {
     bool known = false;
     for (std::string_view candidate : kActions) known = known || candidate == action;
     if (!known) return std::unexpected(kInvalidAction);
@@ -65,14 +66,14 @@ std::expected<std::string, std::string> service_action_command(std::string_view 
     return "systemctl " + std::string(action) + " " + std::string(service);
 }
 
-std::expected<std::string, std::string> kill_command(std::uint32_t pid, std::string_view signal) {
+Result<std::string> kill_command(std::uint32_t pid, std::string_view signal) {
     for (char c : signal) {
         if (c < '0' || c > '9') return std::unexpected(kInvalidSignal);
     }
     return "kill -" + std::string(signal) + " " + std::to_string(pid);
 }
 
-std::expected<void, std::string> check_package_name(std::string_view name) {
+Result<void> check_package_name(std::string_view name) {
     if (!only_alnum_or(name, "+-.:_") || starts_like_option(name)) return std::unexpected(kInvalidPackageName);
     return {};
 }
@@ -86,7 +87,7 @@ std::string package_manager_from(std::string_view detect_output) {
     return text::trim_unicode_space(last);
 }
 
-std::expected<std::string, std::string> install_command(std::string_view manager, std::string_view package) {
+Result<std::string> install_command(std::string_view manager, std::string_view package) {
     const std::string name(package);
     if (manager == "apt") return "DEBIAN_FRONTEND=noninteractive apt-get install -y " + name;
     if (manager == "yum") return "yum install -y " + name;
@@ -94,4 +95,4 @@ std::expected<std::string, std::string> install_command(std::string_view manager
     return std::unexpected(kUnsupportedPackageManager);
 }
 
-}  // namespace kovrane::admin
+}  // namespace kovrane::handlers::admin

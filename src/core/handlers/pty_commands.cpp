@@ -1,9 +1,10 @@
-#include "pty/pty_commands.hpp"
+#include "handlers/pty_commands.hpp"
 
 #include "bridge/handler_support.hpp"
 #include "util/base64.hpp"
+#include "util/result.hpp"
 
-namespace kovrane::commands {
+namespace kovrane::handlers {
 
 using bridge::Answer;
 using bridge::run_connect;
@@ -11,7 +12,7 @@ using bridge::with_args;
 
 namespace {
 
-Answer null_or_error(const std::expected<void, std::string>& outcome) {
+Answer null_or_error(const Result<void>& outcome) {
     if (!outcome) return std::unexpected(outcome.error());
     return Json(nullptr);
 }
@@ -19,9 +20,9 @@ Answer null_or_error(const std::expected<void, std::string>& outcome) {
 }  // namespace
 
 void pty_open(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<std::string, ServerConfig, std::uint32_t, std::uint32_t>(
+    with_args<std::string, records::ServerConfig, std::uint32_t, std::uint32_t>(
         name, args, reply, {"sessionId", "config", "cols", "rows"},
-        [&](std::string id, ServerConfig config, std::uint32_t cols, std::uint32_t rows) {
+        [&](std::string id, records::ServerConfig config, std::uint32_t cols, std::uint32_t rows) {
             run_connect(state, std::move(reply),
                      [&state, id = std::move(id), config = std::move(config), cols, rows]() -> Answer {
                          auto emit = [&state](const std::string& event, const Json& payload) {
@@ -63,4 +64,4 @@ void pty_close(std::string_view name, const Json& args, AppState& state, Reply r
     });
 }
 
-}  // namespace kovrane::commands
+}  // namespace kovrane::handlers

@@ -3,11 +3,12 @@
 // value that reaches these shell texts is checked against a narrow character
 // set first, because it is inserted without quoting.
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 
-namespace kovrane::admin {
+#include "util/result.hpp"
+
+namespace kovrane::handlers::admin {
 
 inline constexpr char kInvalidAction[] = "유효하지 않은 action입니다";
 inline constexpr char kInvalidServiceName[] = "유효하지 않은 서비스 이름입니다";
@@ -29,18 +30,18 @@ inline constexpr char kInstalledPackages[] =
 bool only_alnum_or(std::string_view text, std::string_view extra);
 
 // "systemctl {action} {serviceName}", or the message of the first failed check.
-std::expected<std::string, std::string> service_action_command(std::string_view service, std::string_view action);
+Result<std::string> service_action_command(std::string_view service, std::string_view action);
 
 // "kill -{signal} {pid}", or the signal check's message.
-std::expected<std::string, std::string> kill_command(std::uint32_t pid, std::string_view signal);
+Result<std::string> kill_command(std::uint32_t pid, std::string_view signal);
 
-std::expected<void, std::string> check_package_name(std::string_view name);
+Result<void> check_package_name(std::string_view name);
 
 // The manager named by the detection's output: its last line, trimmed; "unknown"
 // when there is no line.
 std::string package_manager_from(std::string_view detect_output);
 
 // The install command for that manager, or "지원하지 않는 패키지 매니저입니다".
-std::expected<std::string, std::string> install_command(std::string_view manager, std::string_view package);
+Result<std::string> install_command(std::string_view manager, std::string_view package);
 
-}  // namespace kovrane::admin
+}  // namespace kovrane::handlers::admin
