@@ -27,6 +27,14 @@ export interface VirtualTableProps<R> {
   onRowDoubleClick?(row: R, index: number): void;
   /** Extra class names of a row (e.g. a selected one). */
   rowClassName?(row: R, index: number): string;
+  /**
+   * Keeps the drawn row elements and fills them with the rows now in view
+   * instead of building new ones: for rows heavy with buttons and icons, where
+   * building a screenful each frame makes scrolling stutter. A focused element
+   * inside the body loses its focus on scrolling, so it never stands for
+   * another row than the one it was focused on.
+   */
+  recycleRows?: boolean;
 }
 
 /** Which rows to draw for a scroll position: [first, end). */
@@ -34,6 +42,16 @@ export function visibleRange(scrollTop: number, viewHeight: number, rowHeight: n
   const first = Math.max(0, Math.floor(scrollTop / rowHeight) - overscan);
   const end = Math.min(count, Math.ceil((scrollTop + viewHeight) / rowHeight) + overscan);
   return [first, Math.max(first, end)];
+}
+
+/**
+ * The indexes of the drawn rows in the order of their elements. Recycled rows
+ * keep their elements in place (slot = index modulo the count), so no element
+ * moves while scrolling; each sits at its row's position all the same.
+ */
+export function drawOrder(first: number, end: number, recycle: boolean): number[] {
+  const count = end - first;
+  return Array.from({ length: count }, (_, slot) => (recycle ? first + ((((slot - first) % count) + count) % count) : first + slot));
 }
 
 export function VirtualTable<R>({
@@ -47,6 +65,7 @@ export function VirtualTable<R>({
   onRowClick,
   onRowDoubleClick,
   rowClassName,
+  recycleRows = false,
 }: VirtualTableProps<R>) {
   const body = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 600 });
@@ -54,13 +73,14 @@ export function VirtualTable<R>({
 
   // One state change per display frame, however many scroll events arrive.
   const onScroll = useCallback(() => {
+    if (recycleRows && body.current?.contains(document.activeElement)) (document.activeElement as HTMLElement).blur();
     if (frame.current) return;
     frame.current = requestAnimationFrame(() => {
       frame.current = 0;
       const element = body.current;
       if (element) setView({ top: element.scrollTop, height: element.clientHeight });
     });
-  }, []);
+  }, [recycleRows]);
 
   useEffect(() => {
     const element = body.current;
@@ -93,11 +113,11 @@ export function VirtualTable<R>({
           empty
         ) : (
           <div className="vt-space" style={{ height: rows.length * rowHeight }}>
-            {rows.slice(first, end).map((row, offset) => {
-              const index = first + offset;
+            {drawOrder(first, end, recycleRows).map((index) => {
+              const row = rows[index];
               return (
                 <div
-                  key={rowKey(row, index)}
+                  key={recycleRows ? index % (end - first) : rowKey(row, index)}
                   className={`vt-row${onRowClick ? ' vt-clickable' : ''}${rowClassName ? ` ${rowClassName(row, index)}` : ''}`}
                   role="row"
                   aria-rowindex={index + 1}

@@ -48,6 +48,34 @@ describe('VirtualTable', () => {
     expect(screen.getAllByRole('row').length).toBeLessThan(20);
   });
 
+  it('recycles its row elements in place while scrolling, each at its row, and drops a focus inside', async () => {
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(300);
+    const rows = Array.from({ length: 1000 }, (_, i) => ({ name: `file-${i}` }));
+    const columns: Column<Row>[] = [...COLUMNS, { key: 'act', title: '', width: '40px', render: (row) => <button type="button">{`open ${row.name}`}</button> }];
+    render(<VirtualTable rows={rows} columns={columns} rowKey={(row) => row.name} rowHeight={30} overscan={2} testId="vt" recycleRows />);
+    const body = screen.getByTestId('vt').querySelector('.vt-body') as HTMLElement;
+    const scrollTo = (row: number) =>
+      act(async () => {
+        body.scrollTop = 30 * row;
+        fireEvent.scroll(body);
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      });
+    await scrollTo(100);
+    const before = screen.getAllByRole('row').slice(1);
+    screen.getByText('open file-103').focus();
+
+    await scrollTo(105);
+    const after = screen.getAllByRole('row').slice(1);
+    expect(after).toEqual(before);
+    expect(document.activeElement).toBe(document.body);
+    const shown = after.map((row) => [row.getAttribute('aria-rowindex'), row.style.top, row.textContent]);
+    expect(shown.map(([index]) => Number(index)).sort((a, b) => a - b)).toEqual(Array.from({ length: 14 }, (_, i) => 104 + i));
+    for (const [index, top, text] of shown) {
+      expect(top).toBe(`${(Number(index) - 1) * 30}px`);
+      expect(text).toBe(`file-${Number(index) - 1}open file-${Number(index) - 1}`);
+    }
+  });
+
   it('shows the empty state when there are no rows', () => {
     render(<VirtualTable rows={[]} columns={COLUMNS} rowKey={(row) => row.name} empty={<span>없음</span>} />);
     expect(screen.getByText('없음')).toBeTruthy();

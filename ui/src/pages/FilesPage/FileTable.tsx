@@ -202,6 +202,7 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
       columns={columns}
       rowKey={(entry) => entry.name}
       rowHeight={32}
+      recycleRows
       empty={empty}
       testId="files-table"
       rowClassName={(entry) => (selected.has(entry.name) ? 'files-selected' : '')}

@@ -92,18 +92,23 @@ export function pathWord(path: string): string {
   return `"$(printf '${format}')"`;
 }
 
+const encoder = new TextEncoder();
 const ESCAPES: Record<string, number> = { a: 7, b: 8, f: 12, n: 10, r: 13, t: 9, v: 11, '"': 34, '\\': 92, '?': 63, "'": 39 };
 
 /** Reads one C-quoted string starting at `at` (a '"'); answers the name and the index after the closing quote. */
 export function readQuoted(text: string, at: number): { name: string; end: number } | null {
   if (text[at] !== '"') return null;
+  // Most names carry no escape: their text is taken as it stands.
+  const close = text.indexOf('"', at + 1);
+  const escape = text.indexOf('\\', at + 1);
+  if (close > at && (escape < 0 || escape > close)) return { name: text.slice(at + 1, close), end: close + 1 };
   const bytes: number[] = [];
   let i = at + 1;
   while (i < text.length) {
     const c = text[i];
     if (c === '"') return { name: bytesToName(bytes), end: i + 1 };
     if (c !== '\\') {
-      bytes.push(...new TextEncoder().encode(c));
+      bytes.push(...encoder.encode(c));
       i += 1;
       continue;
     }
@@ -117,7 +122,7 @@ export function readQuoted(text: string, at: number): { name: string; end: numbe
       bytes.push(ESCAPES[next]);
       i += 2;
     } else {
-      bytes.push(...new TextEncoder().encode(next));
+      bytes.push(...encoder.encode(next));
       i += 2;
     }
   }
