@@ -23,8 +23,7 @@ QString resource_for(const QString& path) {
 
 QByteArray mime_type_for(const QString& resource) {
     // Module scripts are refused unless served with a JavaScript type.
-    if (resource.endsWith(QLatin1String(".js")) || resource.endsWith(QLatin1String(".mjs")))
-        return "text/javascript";
+    if (resource.endsWith(QLatin1String(".js")) || resource.endsWith(QLatin1String(".mjs"))) return "text/javascript";
     if (resource.endsWith(QLatin1String(".html"))) return "text/html";
     if (resource.endsWith(QLatin1String(".css"))) return "text/css";
     if (resource.endsWith(QLatin1String(".wasm"))) return "application/wasm";

@@ -43,14 +43,14 @@ void Credentials::load(const QString& reference, Loaded done) {
     auto* job = new_job<QKeychain::ReadPasswordJob>(reference);
     QObject::connect(job, &QKeychain::Job::finished, [job, done = std::move(done)](QKeychain::Job*) {
         switch (job->error()) {
-        case QKeychain::NoError:
-            done(std::optional<QString>(job->textData()));
-            break;
-        case QKeychain::EntryNotFound:
-            done(std::optional<QString>());
-            break;
-        default:
-            done(std::unexpected(describe(*job, "자격 증명 읽기 실패")));
+            case QKeychain::NoError:
+                done(std::optional<QString>(job->textData()));
+                break;
+            case QKeychain::EntryNotFound:
+                done(std::optional<QString>());
+                break;
+            default:
+                done(std::unexpected(describe(*job, "자격 증명 읽기 실패")));
         }
     });
     job->start();

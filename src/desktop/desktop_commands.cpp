@@ -107,12 +107,12 @@ void DesktopCommands::dialog_open_files(const Json& args, bridge::Reply reply) {
 }
 
 void DesktopCommands::credential_store(const Json& args, bridge::Reply reply) {
-    bridge::with_args<std::string, std::string>(
-        "credential_store", args, reply, {"reference", "secret"},
-        [&](const std::string& reference, const std::string& secret) {
-            credentials_.store(qstr(reference), qstr(secret),
-                               [reply](Result<void> result) { reply(done_answer(result)); });
-        });
+    bridge::with_args<std::string, std::string>("credential_store", args, reply, {"reference", "secret"},
+                                                [&](const std::string& reference, const std::string& secret) {
+                                                    credentials_.store(
+                                                        qstr(reference), qstr(secret),
+                                                        [reply](Result<void> result) { reply(done_answer(result)); });
+                                                });
 }
 
 void DesktopCommands::credential_load(const Json& args, bridge::Reply reply) {
@@ -126,8 +126,7 @@ void DesktopCommands::credential_load(const Json& args, bridge::Reply reply) {
 
 void DesktopCommands::credential_delete(const Json& args, bridge::Reply reply) {
     bridge::with_args<std::string>("credential_delete", args, reply, {"reference"}, [&](const std::string& reference) {
-        credentials_.remove(qstr(reference),
-                            [reply](Result<void> result) { reply(done_answer(result)); });
+        credentials_.remove(qstr(reference), [reply](Result<void> result) { reply(done_answer(result)); });
     });
 }
 

@@ -19,8 +19,7 @@ public:
     // OK answers true; Cancel, Escape or closing the box answers false.
     void confirm(const QString& message, const QString& title, std::function<void(bool)> done);
     // The chosen path, or nothing when the operator cancels.
-    void save_file(const QString& default_path, const QString& title,
-                   std::function<void(std::optional<QString>)> done);
+    void save_file(const QString& default_path, const QString& title, std::function<void(std::optional<QString>)> done);
 
     // The chosen existing files (several may be chosen); empty when the operator cancels.
     void open_files(const QString& title, std::function<void(QStringList)> done);

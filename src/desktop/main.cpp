@@ -34,9 +34,12 @@ int main(int argc, char** argv) {
 
         SingleInstance instance(data_dir_qt());
         switch (instance.start()) {
-        case SingleInstance::Start::HandedOver: return 0;
-        case SingleInstance::Start::Failed: return 1;
-        case SingleInstance::Start::Primary: break;
+            case SingleInstance::Start::HandedOver:
+                return 0;
+            case SingleInstance::Start::Failed:
+                return 1;
+            case SingleInstance::Start::Primary:
+                break;
         }
 
         // Never destroyed: its destructor waits for running commands, which may take

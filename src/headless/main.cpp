@@ -91,21 +91,22 @@ int main(int argc, char** argv) {
                                      (!request.contains("args") || request["args"].is_object());
             if (!well_formed) {
                 output.write({{"id", id},
-                              {"err", "요청 형식 오류: {\"id\": 문자열 또는 숫자, \"cmd\": 명령 이름, \"args\": 객체} "
-                                      "형태의 JSON 한 줄이어야 합니다"}});
+                              {"err",
+                               "요청 형식 오류: {\"id\": 문자열 또는 숫자, \"cmd\": 명령 이름, \"args\": 객체} "
+                               "형태의 JSON 한 줄이어야 합니다"}});
                 continue;
             }
             const Json args = request.contains("args") ? request["args"] : Json::object();
             pending.add();
             kovrane::handlers::dispatch(state, request["cmd"].get<std::string>(), args,
-                                      [&output, &pending, id](kovrane::bridge::Answer answer) {
-                                          if (answer) {
-                                              output.write({{"id", id}, {"ok", std::move(*answer)}});
-                                          } else {
-                                              output.write({{"id", id}, {"err", answer.error()}});
-                                          }
-                                          pending.done();
-                                      });
+                                        [&output, &pending, id](kovrane::bridge::Answer answer) {
+                                            if (answer) {
+                                                output.write({{"id", id}, {"ok", std::move(*answer)}});
+                                            } else {
+                                                output.write({{"id", id}, {"err", answer.error()}});
+                                            }
+                                            pending.done();
+                                        });
         }
         pending.wait_all();
     }

@@ -44,15 +44,23 @@ TEST_F(AdminTest, InputChecksComeBeforeTheServerIsLookedUp) {
     };
     // "nope" is not connected: a check's message shows the check ran first.
     const std::vector<Case> cases = {
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "nginx"}, {"action", "Start"}}, handlers::admin::kInvalidAction},
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "a;b"}, {"action", "start"}}, handlers::admin::kInvalidServiceName},
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "a b"}, {"action", "stop"}}, handlers::admin::kInvalidServiceName},
+        {"service_action",
+         {{"serverId", "nope"}, {"serviceName", "nginx"}, {"action", "Start"}},
+         handlers::admin::kInvalidAction},
+        {"service_action",
+         {{"serverId", "nope"}, {"serviceName", "a;b"}, {"action", "start"}},
+         handlers::admin::kInvalidServiceName},
+        {"service_action",
+         {{"serverId", "nope"}, {"serviceName", "a b"}, {"action", "stop"}},
+         handlers::admin::kInvalidServiceName},
         {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "TERM"}}, handlers::admin::kInvalidSignal},
         {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "-9"}}, handlers::admin::kInvalidSignal},
         {"install_package", {{"serverId", "nope"}, {"packageName", "vim&id"}}, handlers::admin::kInvalidPackageName},
         {"install_package", {{"serverId", "nope"}, {"packageName", "vim git"}}, handlers::admin::kInvalidPackageName},
         // Valid input: now the missing connection is what fails.
-        {"service_action", {{"serverId", "nope"}, {"serviceName", "php8.3-fpm"}, {"action", "status"}}, manager::kNotConnected},
+        {"service_action",
+         {{"serverId", "nope"}, {"serviceName", "php8.3-fpm"}, {"action", "status"}},
+         manager::kNotConnected},
         {"kill_process", {{"serverId", "nope"}, {"pid", 1}, {"signal", "15"}}, manager::kNotConnected},
         {"install_package", {{"serverId", "nope"}, {"packageName", "libstdc++6"}}, manager::kNotConnected},
         {"get_installed_packages", {{"serverId", "nope"}}, manager::kNotConnected},
@@ -88,11 +96,12 @@ TEST_F(AdminTest, KillProcessSendsTheSignalByNumber) {
     connect_root("killer");
     for (const std::string signal : {"9", "15"}) {
         const std::string pid_file = "/tmp/kovrane-admin-kill-" + std::to_string(::getpid()) + "-" + signal;
-        auto waiting = start("exec_command", {{"serverId", "waiter"},
-                                              {"command", "sleep 300 & echo $! > " + pid_file + "; wait $!; echo status=$?"}});
+        auto waiting = start(
+            "exec_command",
+            {{"serverId", "waiter"}, {"command", "sleep 300 & echo $! > " + pid_file + "; wait $!; echo status=$?"}});
         // The server waits for the pid file; the test itself never sleeps.
-        Json pid_text = run("killer", "for i in $(seq 100); do [ -s " + pid_file + " ] && break; sleep 0.1; done; cat " +
-                                          pid_file + "; rm -f " + pid_file);
+        Json pid_text = run("killer", "for i in $(seq 100); do [ -s " + pid_file +
+                                          " ] && break; sleep 0.1; done; cat " + pid_file + "; rm -f " + pid_file);
         const auto pid = static_cast<std::uint32_t>(std::stoul(pid_text["stdout"].get<std::string>()));
 
         auto killed = call("kill_process", {{"serverId", "killer"}, {"pid", pid}, {"signal", signal}});

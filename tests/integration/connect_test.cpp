@@ -90,11 +90,13 @@ TEST_F(ConnectTest, ReportsTheFailedStep) {
         {"closed port", refused, "연결 실패 (127.0.0.1:" + std::to_string(closed_port) + "): Connection refused"},
         {"wrong password", server("s", pass_user, password_auth("wrong"), root("None")),
          "비밀번호 인증 실패: [Session(-18)] Authentication failed (username/password)"},
-        {"missing key file", server("s", key_user, key_auth("/nonexistent/key"), root("None")), "키 인증 실패: [Session("},
+        {"missing key file", server("s", key_user, key_auth("/nonexistent/key"), root("None")),
+         "키 인증 실패: [Session("},
         {"wrong key passphrase", server("s", key_user, key_auth(env("KEY_ED25519_PP"), "wrong"), root("None")),
          "키 인증 실패: [Session("},
         {"wrong key and wrong password",
-         server("s", key_user, Json{{"type", "Both"}, {"password", "wrong"}, {"path", "/nonexistent/key"}}, root("None")),
+         server("s", key_user, Json{{"type", "Both"}, {"password", "wrong"}, {"path", "/nonexistent/key"}},
+                root("None")),
          "인증 실패: [Session(-18)] Authentication failed (username/password)"},
     };
     for (const auto& c : cases) {
@@ -203,7 +205,9 @@ TEST_F(ConnectTest, TrustsANewHostOnceAndRefusesAChangedKeyBeforeLoggingIn) {
     fields >> host_field >> key_type >> key_text;
     const auto other_key = data_dir() / "other";
     const std::string keygen_type = key_type == "ssh-ed25519" ? "ed25519" : key_type == "ssh-rsa" ? "rsa" : "ecdsa";
-    ASSERT_EQ(std::system(("ssh-keygen -q -t " + keygen_type + " -N '' -f " + other_key.string() + " >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("ssh-keygen -q -t " + keygen_type + " -N '' -f " + other_key.string() + " >/dev/null").c_str()),
+        0);
     std::istringstream other(read_file(other_key.string() + ".pub"));
     std::string other_type, other_text;
     other >> other_type >> other_text;
@@ -247,8 +251,8 @@ TEST_F(ConnectTest, AKeyOfATypeTheStoreHasNoLineForIsRefusedToo) {
     for (const auto& c : cases) {
         std::ofstream(store) << c.stored;
         // A wrong password for the refused cases shows that no credential was tried.
-        auto answer = connect_with(server("s", env("PASS_USER"),
-                                          password_auth(c.accepted ? env("PASS_PASSWORD") : "wrong"), root("None")));
+        auto answer = connect_with(
+            server("s", env("PASS_USER"), password_auth(c.accepted ? env("PASS_PASSWORD") : "wrong"), root("None")));
         if (c.accepted) {
             EXPECT_TRUE(answer.has_value()) << c.label << ": " << answer.error();
         } else {

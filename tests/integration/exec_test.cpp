@@ -25,7 +25,10 @@ TEST_F(ExecTest, AnswersCleanedOutputAndExitStatus) {
         {"printf '\\033[31mred\\033[0m\\n'", "red\n", 0},
         {"printf '\\033]0;window title\\007text\\n'", "text\n", 0},
         {"echo 한글 출력", "한글 출력\n", 0},
-        {"printf 'a\\377b\\n'", "a\xEF\xBF\xBD" "b\n", 0},
+        {"printf 'a\\377b\\n'",
+         "a\xEF\xBF\xBD"
+         "b\n",
+         0},
         {"printf 'x\\0y'", std::string("x\0y", 3), 0},
         {"echo out; echo err >&2; exit 7", "out\nerr\n", 7},
         {"cat <<'EOF'\nline one\n'quoted' $HOME\nEOF", "line one\n'quoted' $HOME\n", 0},

@@ -40,7 +40,8 @@ TEST_F(HeadlessTest, HostileLinesAndLongServerListsAreAnsweredWithoutACrash) {
 
     std::vector<std::string> ids;
     for (int i = 0; i < 10000; ++i) ids.push_back("never-connected-" + std::to_string(i));
-    const Json pairs = bridge.call("terminal_exec_multi", {{"serverIds", ids}, {"command", "true"}, {"useSudo", false}});
+    const Json pairs =
+        bridge.call("terminal_exec_multi", {{"serverIds", ids}, {"command", "true"}, {"useSudo", false}});
     ASSERT_EQ(pairs["ok"].size(), ids.size()) << pairs.dump().substr(0, 200);
     EXPECT_EQ(pairs["ok"][9999], Json::array({ids[9999], {{"Err", "서버에 연결되어 있지 않습니다"}}}));
 

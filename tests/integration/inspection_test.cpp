@@ -50,10 +50,9 @@ TEST_F(InspectionTest, StatusDescribesThisHost) {
 
     std::vector<std::string> keys;
     for (const auto& item : status.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "online", "cpu_percent", "memory_used", "memory_total",
-                                               "disk_used", "disk_total", "uptime", "load_avg", "os_info",
-                                               "hostname", "kernel", "net_rx", "net_tx",
-                                               "disk_available"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "online", "cpu_percent", "memory_used", "memory_total", "disk_used",
+                                              "disk_total", "uptime", "load_avg", "os_info", "hostname", "kernel",
+                                              "net_rx", "net_tx", "disk_available"}));
     EXPECT_EQ(status["id"], "s");
     EXPECT_EQ(status["online"], true);
 
@@ -91,9 +90,10 @@ TEST_F(InspectionTest, ProcessesIncludeABusyProcessWeStarted) {
     // A busy loop ranks high in a list sorted by CPU share; timeout ends it
     // in any case, and the kill below ends it early.
     const std::string marker = "kovrane-busy-" + std::to_string(::getpid());
-    const Json started = run("s", "nohup timeout 60 sh -c 'while :; do :; done' " + marker +
-                                      " >/dev/null 2>&1 & echo $!; sleep 1");
-    const std::string timeout_pid = started["stdout"].get<std::string>().substr(0, started["stdout"].get<std::string>().find('\n'));
+    const Json started =
+        run("s", "nohup timeout 60 sh -c 'while :; do :; done' " + marker + " >/dev/null 2>&1 & echo $!; sleep 1");
+    const std::string timeout_pid =
+        started["stdout"].get<std::string>().substr(0, started["stdout"].get<std::string>().find('\n'));
 
     const Json processes = answer("get_processes", "s");
     run("s", "kill " + timeout_pid);
@@ -131,12 +131,9 @@ TEST_F(InspectionTest, DisksIncludeTheRootFilesystem) {
 TEST_F(InspectionTest, PortsNameTheSshdAsRoot) {
     connect(sudo_server("s"));
     const Json ports = answer("get_ports", "s");
-    const Json expected = {{"port", sshd_port()},
-                           {"protocol", "TCP"},
-                           {"process", "sshd"},
-                           {"pid", std::stoul(env("SSHD_PID"))},
-                           {"state", "LISTEN"},
-                           {"address", env("SSHD_HOST")}};
+    const Json expected = {{"port", sshd_port()}, {"protocol", "TCP"},
+                           {"process", "sshd"},   {"pid", std::stoul(env("SSHD_PID"))},
+                           {"state", "LISTEN"},   {"address", env("SSHD_HOST")}};
     EXPECT_NE(std::find(ports.begin(), ports.end(), expected), ports.end()) << ports.dump(1);
 }
 

@@ -20,8 +20,8 @@ protected:
         const std::string line = "it's \"quoted\" $HOME `x` 한글 \\ " + token + "\n";
         std::string body;
         while (body.size() < size) body += line;
-        const std::string command = "f=$(mktemp)\ncat >\"$f\" <<'KOVRANE_EOF'\n" + body +
-                                    "KOVRANE_EOF\nwc -c <\"$f\"; rm -f \"$f\"; " + kTail;
+        const std::string command =
+            "f=$(mktemp)\ncat >\"$f\" <<'KOVRANE_EOF'\n" + body + "KOVRANE_EOF\nwc -c <\"$f\"; rm -f \"$f\"; " + kTail;
         return {command, body.size()};
     }
     static constexpr char kTail[] = "id -u; echo \"$PATH\"; printf '\\033[1mbold\\033[0m\\n'; exit 3";
@@ -45,8 +45,8 @@ TEST_F(LongCommandTest, RunsAsTheLoginUserAndThroughEveryRootMethod) {
          true},
         {"sudo with the login password",
          server("l", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoSame")), true},
-        {"sudo without a password", server("l", env("NOPW_USER"), password_auth(env("NOPW_PASSWORD")), root("SudoSame")),
-         true},
+        {"sudo without a password",
+         server("l", env("NOPW_USER"), password_auth(env("NOPW_PASSWORD")), root("SudoSame")), true},
         {"su", server("l", env("SU_USER"), password_auth(env("SU_PASSWORD")), root("Su", env("ROOT_PASSWORD"))), true},
     };
     const std::string token = "tok" + random_token();
@@ -56,7 +56,8 @@ TEST_F(LongCommandTest, RunsAsTheLoginUserAndThroughEveryRootMethod) {
         // The same tail as a short command shows what a long one must show too.
         const Json short_result = run("l", kTail, c.as_root);
         Json result = run("l", command, c.as_root);
-        EXPECT_EQ(result["stdout"], std::to_string(bytes) + "\n" + short_result["stdout"].get<std::string>()) << c.label;
+        EXPECT_EQ(result["stdout"], std::to_string(bytes) + "\n" + short_result["stdout"].get<std::string>())
+            << c.label;
         EXPECT_THAT(short_result["stdout"].get<std::string>(), HasSubstr(c.as_root ? "0\n" : "\nbold\n")) << c.label;
         EXPECT_EQ(result["exit_code"], 3) << c.label;
         EXPECT_EQ(leftovers("l", token), "0\n") << c.label;

@@ -45,8 +45,8 @@ TEST_F(ManagerTest, TerminalCommandsChooseTheirPathAndMultiKeepsOrder) {
     ASSERT_TRUE(as_root.has_value()) << as_root.error();
     EXPECT_EQ((*as_root)["stdout"], "root\n");
 
-    auto multi = call("terminal_exec_multi",
-                      {{"serverIds", {"a", "b", "a"}}, {"command", "whoami"}, {"useSudo", false}});
+    auto multi =
+        call("terminal_exec_multi", {{"serverIds", {"a", "b", "a"}}, {"command", "whoami"}, {"useSudo", false}});
     ASSERT_TRUE(multi.has_value()) << multi.error();
     const Json user_result = {{"stdout", env("NOPW_USER") + "\n"}, {"stderr", ""}, {"exit_code", 0}};
     EXPECT_EQ(*multi, Json::array({Json::array({"a", {{"Ok", user_result}}}),
@@ -65,15 +65,16 @@ TEST_F(ManagerTest, CommandsForOneServerRunInArrivalOrder) {
         // Earlier commands sleep longer, so any overtaking would show.
         auto promise = std::make_shared<std::promise<bridge::Answer>>();
         answers.push_back(promise->get_future());
-        handlers::dispatch(state(), "exec_command",
-                         {{"serverId", "s"}, {"command", "sleep 0." + std::to_string(12 - i) + "; echo " + std::to_string(i)}},
-                         [&, i, promise](bridge::Answer answer) {
-                             {
-                                 std::lock_guard guard(mutex);
-                                 finished.push_back(i);
-                             }
-                             promise->set_value(std::move(answer));
-                         });
+        handlers::dispatch(
+            state(), "exec_command",
+            {{"serverId", "s"}, {"command", "sleep 0." + std::to_string(12 - i) + "; echo " + std::to_string(i)}},
+            [&, i, promise](bridge::Answer answer) {
+                {
+                    std::lock_guard guard(mutex);
+                    finished.push_back(i);
+                }
+                promise->set_value(std::move(answer));
+            });
     }
     for (int i = 0; i < 12; ++i) EXPECT_EQ(answers[i].get().value()["stdout"], std::to_string(i) + "\n");
     EXPECT_THAT(finished, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
@@ -84,10 +85,11 @@ TEST_F(ManagerTest, DifferentServersRunInParallel) {
     connect(pass_server("b"));
     const std::string flag = "/tmp/kovrane-parallel-" + std::to_string(::getpid());
     // "a" waits for a file that only "b" creates: one at a time, "a" would give up first.
-    auto waiting = start("exec_command",
-                         {{"serverId", "a"},
-                          {"command", "for i in $(seq 200); do [ -f " + flag + " ] && break; sleep 0.1; done; "
-                                      "[ -f " + flag + " ] && echo seen || echo missing"}});
+    auto waiting = start("exec_command", {{"serverId", "a"},
+                                          {"command", "for i in $(seq 200); do [ -f " + flag +
+                                                          " ] && break; sleep 0.1; done; "
+                                                          "[ -f " +
+                                                          flag + " ] && echo seen || echo missing"}});
     EXPECT_EQ(run("b", "touch " + flag + " && echo made")["stdout"], "made\n");
     EXPECT_EQ(waiting.get().value()["stdout"], "seen\n");
     run("b", "rm -f " + flag);
@@ -96,10 +98,9 @@ TEST_F(ManagerTest, DifferentServersRunInParallel) {
 TEST_F(ManagerTest, DisconnectAnswersAtOnceWhileACommandRuns) {
     connect(pass_server("s"));
     const std::string flag = "/tmp/kovrane-release-" + std::to_string(::getpid());
-    auto running = start("exec_command",
-                         {{"serverId", "s"},
-                          {"command", "touch " + flag + ".started; for i in $(seq 300); do [ -f " + flag +
-                                          " ] && break; sleep 0.1; done; echo finished"}});
+    auto running = start("exec_command", {{"serverId", "s"},
+                                          {"command", "touch " + flag + ".started; for i in $(seq 300); do [ -f " +
+                                                          flag + " ] && break; sleep 0.1; done; echo finished"}});
     auto queued = start("exec_command", {{"serverId", "s"}, {"command", "echo queued"}});
 
     // Wait until the command really runs on the server.

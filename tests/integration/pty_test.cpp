@@ -69,12 +69,13 @@ private:
 class PtyTest : public BridgeTest {
 protected:
     PtyTest() {
-        state().set_event_sink([screen = screen_](const std::string& name, const Json& payload) {
-            screen->add(name, payload);
-        });
+        state().set_event_sink(
+            [screen = screen_](const std::string& name, const Json& payload) { screen->add(name, payload); });
     }
 
-    static Json pass_server() { return server("t", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None")); }
+    static Json pass_server() {
+        return server("t", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None"));
+    }
 
     bridge::Answer open(const std::string& id, const Json& config, std::uint32_t cols = 80, std::uint32_t rows = 24) {
         return call("pty_open", {{"sessionId", id}, {"config", config}, {"cols", cols}, {"rows", rows}});
@@ -107,8 +108,10 @@ protected:
     void expect_shell_gone(const std::string& pid) {
         open_ok("watcher");
         type("watcher",
-             "for i in $(seq 100); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done; "
-             "kill -0 " + pid + " 2>/dev/null && echo sh$((0))=alive || echo sh$((0))=gone",
+             "for i in $(seq 100); do kill -0 " + pid +
+                 " 2>/dev/null || break; sleep 0.1; done; "
+                 "kill -0 " +
+                 pid + " 2>/dev/null && echo sh$((0))=alive || echo sh$((0))=gone",
              "sh0=");
         EXPECT_THAT(screen_->text("watcher"), HasSubstr("sh0=gone"));
         call("pty_close", {{"sessionId", "watcher"}});
@@ -145,18 +148,28 @@ TEST_F(PtyTest, AnswersUnknownIdsAndBadInputWithTheirTexts) {
         bridge::Answer expected;
     };
     const Case cases[] = {
-        {"write to an unknown id", "pty_write", {{"sessionId", "nope"}, {"data", "aGk="}},
+        {"write to an unknown id",
+         "pty_write",
+         {{"sessionId", "nope"}, {"data", "aGk="}},
          std::unexpected(std::string("session not found"))},
-        {"bad Base64 is reported before the id is looked up", "pty_write", {{"sessionId", "nope"}, {"data", "a!Gk"}},
+        {"bad Base64 is reported before the id is looked up",
+         "pty_write",
+         {{"sessionId", "nope"}, {"data", "a!Gk"}},
          std::unexpected(std::string("base64 decode: Invalid symbol 33, offset 1."))},
-        {"a line break is not Base64", "pty_write", {{"sessionId", "nope"}, {"data", "aGk=\n"}},
+        {"a line break is not Base64",
+         "pty_write",
+         {{"sessionId", "nope"}, {"data", "aGk=\n"}},
          std::unexpected("base64 decode: " + base64::decode("aGk=\n").error())},
         {"resize of an unknown id", "pty_resize", {{"sessionId", "nope"}, {"cols", 10}, {"rows", 10}}, Json(nullptr)},
         {"close of an unknown id", "pty_close", {{"sessionId", "nope"}}, Json(nullptr)},
-        {"cols must be an unsigned integer", "pty_resize", {{"sessionId", "x"}, {"cols", "80"}, {"rows", 24}},
+        {"cols must be an unsigned integer",
+         "pty_resize",
+         {{"sessionId", "x"}, {"cols", "80"}, {"rows", 24}},
          std::unexpected(std::string("invalid args `cols` for command `pty_resize`: "
                                      "invalid type: string \"80\", expected u32"))},
-        {"data is required", "pty_write", {{"sessionId", "x"}},
+        {"data is required",
+         "pty_write",
+         {{"sessionId", "x"}},
          std::unexpected(std::string("invalid args `data` for command `pty_write`: "
                                      "command pty_write missing required key data"))},
     };
@@ -349,7 +362,8 @@ TEST_F(PtyTest, AWriteAProgramDoesNotReadHoldsUpNothingElse) {
 TEST_F(PtyTest, KoreanTypedKeyByKeyReachesTheLineEditorAsText) {
     // The test accounts log in with no locale at all, as on many servers.
     open_ok("keys");
-    for (const std::string key : {"e", "c", "h", "o", " ", "한", "글", "=", "$", "(", "(", "6", "*", "7", ")", ")", "\n"}) {
+    for (const std::string key :
+         {"e", "c", "h", "o", " ", "한", "글", "=", "$", "(", "(", "6", "*", "7", ")", ")", "\n"}) {
         auto answer = write("keys", key);
         ASSERT_TRUE(answer.has_value()) << answer.error();
     }

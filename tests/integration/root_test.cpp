@@ -49,11 +49,12 @@ TEST_F(RootTest, AListingOfTheRunningCommandsIsNeverTakenForThePrompt) {
     // Both listings show sudo's (or su's) arguments, prompt and markers included.
     const std::string listings = "ps -eo args; ps -o args= -p $PPID; sleep 1; echo en$((1))d";
     const std::vector<std::pair<std::string, Json>> cases = {
-        {"sudo with its own password",
-         server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoPassword", env("SUDO_PASSWORD")))},
+        {"sudo with its own password", server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")),
+                                              root("SudoPassword", env("SUDO_PASSWORD")))},
         {"sudo with the login password",
          server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoSame"))},
-        {"sudo without a password", server("r", env("NOPW_USER"), password_auth(env("NOPW_PASSWORD")), root("SudoSame"))},
+        {"sudo without a password",
+         server("r", env("NOPW_USER"), password_auth(env("NOPW_PASSWORD")), root("SudoSame"))},
         {"su with the root password",
          server("r", env("SU_USER"), password_auth(env("SU_PASSWORD")), root("Su", env("ROOT_PASSWORD")))},
     };
@@ -97,10 +98,10 @@ TEST_F(RootTest, RefusedPasswordsEndTheCommandInsteadOfWaiting) {
         {"wrong sudo password",
          server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoPassword", "wrong")),
          "Sorry, try again."},
-        {"wrong root password",
-         server("r", env("SU_USER"), password_auth(env("SU_PASSWORD")), root("Su", "wrong")), "Authentication failure"},
-        {"key login without sudo rights",
-         server("r", env("KEY_USER"), key_auth(env("KEY_ED25519")), root("SudoSame")), "a password is required"},
+        {"wrong root password", server("r", env("SU_USER"), password_auth(env("SU_PASSWORD")), root("Su", "wrong")),
+         "Authentication failure"},
+        {"key login without sudo rights", server("r", env("KEY_USER"), key_auth(env("KEY_ED25519")), root("SudoSame")),
+         "a password is required"},
     };
     for (const auto& c : cases) {
         connect(c.config);

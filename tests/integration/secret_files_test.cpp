@@ -32,9 +32,11 @@ protected:
 const std::string kNewPassword = "새 비번 'q\"$HOME `id` \\ 1";
 
 TEST_F(SecretFilesTest, ChpasswdChangesAPasswordThatThenLogsIn) {
-    connect(server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoPassword", env("SUDO_PASSWORD"))));
-    Json made = run("r", "userdel -r kvt_chpw >/dev/null 2>&1; useradd --create-home --shell /bin/bash kvt_chpw && echo made",
-                    true);
+    connect(
+        server("r", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoPassword", env("SUDO_PASSWORD"))));
+    Json made =
+        run("r", "userdel -r kvt_chpw >/dev/null 2>&1; useradd --create-home --shell /bin/bash kvt_chpw && echo made",
+            true);
     ASSERT_EQ(made["stdout"], "made\n");
 
     Json changed = ok_with_secrets("r", "chpasswd < \"$ACCOUNT\" && echo changed", true,
@@ -69,8 +71,8 @@ TEST_F(SecretFilesTest, AnOptionFileIsReadableOnlyByWhoRunsTheCommand) {
         if (c.use_sudo) command += "; sudo -u " + env("SU_USER") + " cat \"$MYCNF\" >/dev/null 2>&1 || echo denied";
         Json result = ok_with_secrets("r", command, c.use_sudo, {{"MYCNF", option_file}});
         const std::string out = result["stdout"].get<std::string>();
-        const std::string expected = "600 " + c.owner + "\n700 " + c.owner + "\n" +
-                                     std::to_string(option_file.size()) + "\n1\npath=";
+        const std::string expected =
+            "600 " + c.owner + "\n700 " + c.owner + "\n" + std::to_string(option_file.size()) + "\n1\npath=";
         EXPECT_THAT(out, StartsWith(expected)) << c.owner;
         if (c.use_sudo) {
             EXPECT_THAT(out, HasSubstr("\ndenied\n"));
@@ -79,9 +81,10 @@ TEST_F(SecretFilesTest, AnOptionFileIsReadableOnlyByWhoRunsTheCommand) {
         EXPECT_EQ(result["exit_code"], 0);
 
         // Gone afterwards: the file, its directory, and the login user's copy.
-        const std::string path = out.substr(out.find("path=") + 5, out.find('\n', out.find("path=")) - out.find("path=") - 5);
-        Json after = run("r", "test -e '" + path + "' || test -e \"$(dirname '" + path + "')\" && echo left || echo gone",
-                         true);
+        const std::string path =
+            out.substr(out.find("path=") + 5, out.find('\n', out.find("path=")) - out.find("path=") - 5);
+        Json after =
+            run("r", "test -e '" + path + "' || test -e \"$(dirname '" + path + "')\" && echo left || echo gone", true);
         EXPECT_EQ(after["stdout"], "gone\n") << path;
         EXPECT_EQ(run_dirs("r"), "") << c.owner;
     }
@@ -148,8 +151,10 @@ TEST_F(SecretFilesTest, BadArgumentsFailBeforeAnythingRuns) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{{"A", 1}}, "invalid args `secrets` for command `exec_with_secrets`: invalid type: integer `1`, expected a string"},
-        {Json::array({"A"}), "invalid args `secrets` for command `exec_with_secrets`: invalid type: sequence, expected a map"},
+        {{{"A", 1}},
+         "invalid args `secrets` for command `exec_with_secrets`: invalid type: integer `1`, expected a string"},
+        {Json::array({"A"}),
+         "invalid args `secrets` for command `exec_with_secrets`: invalid type: sequence, expected a map"},
         {{{"A-B", "x"}}, "유효하지 않은 비밀 변수 이름입니다"},
         {{{"1A", "x"}}, "유효하지 않은 비밀 변수 이름입니다"},
         {{{"PW", "x"}}, manager::kNotConnected},  // only a valid call gets as far as the lookup

@@ -12,7 +12,6 @@
 #include "util/base64.hpp"
 #include "util/text.hpp"
 
-
 namespace kovrane::testing {
 namespace {
 
@@ -25,9 +24,7 @@ std::string read_local(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-void write_local(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_local(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -192,8 +189,7 @@ TEST_F(SftpTest, RemoteFailuresNameThePathAndTheStatus) {
         {"sftp_upload", remote("no-such-dir/f"),
          "파일 생성 실패 (" + remote("no-such-dir/f") + "): [SFTP(2)] no such file"},
         {"sftp_upload", "/etc/kvt-denied", "파일 생성 실패 (/etc/kvt-denied): [SFTP(3)] permission denied"},
-        {"sftp_upload", remote("readonly"),
-         "파일 생성 실패 (" + remote("readonly") + "): [SFTP(3)] permission denied"},
+        {"sftp_upload", remote("readonly"), "파일 생성 실패 (" + remote("readonly") + "): [SFTP(3)] permission denied"},
         {"sftp_download", remote("missing"), "파일 열기 실패 (" + remote("missing") + "): [SFTP(2)] no such file"},
         {"sftp_download", "/etc/shadow", "파일 열기 실패 (/etc/shadow): [SFTP(3)] permission denied"},
         {"sftp_download", dir_, "파일 읽기 실패: [SFTP(4)] failure"},
@@ -278,15 +274,16 @@ TEST_F(SftpTest, LocalTargetWithoutWritePermission) {
     Json config = server("s", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None"));
     ASSERT_TRUE(bridge.call("connect_server", {{"config", config}}).contains("ok"));
     for (const fs::path& target : {home / "closed" / "f", home / "readonly"}) {
-        Json answer =
-            bridge.call("sftp_download_to_local", {{"serverId", "s"}, {"remotePath", remote("f")}, {"localPath", target.string()}});
+        Json answer = bridge.call("sftp_download_to_local",
+                                  {{"serverId", "s"}, {"remotePath", remote("f")}, {"localPath", target.string()}});
         EXPECT_EQ(answer["err"], "로컬 파일 생성 실패: Permission denied") << target;
     }
     EXPECT_EQ(read_local(home / "readonly"), "unchanged");
     EXPECT_TRUE(fs::is_empty(home / "closed"));
     // The same user may write its own folder.
-    Json answer = bridge.call("sftp_download_to_local",
-                              {{"serverId", "s"}, {"remotePath", remote("f")}, {"localPath", (home / "mine").string()}});
+    Json answer =
+        bridge.call("sftp_download_to_local",
+                    {{"serverId", "s"}, {"remotePath", remote("f")}, {"localPath", (home / "mine").string()}});
     EXPECT_EQ(answer["ok"], (home / "mine").string());
     struct stat info {};
     ASSERT_EQ(::stat((home / "mine").c_str(), &info), 0);

@@ -28,8 +28,7 @@ TEST_F(TesthostTest, RootCommandsReachSystemdAndNoPasswordReachesACommandText) {
     };
     const std::vector<Case> cases = {
         {"sudo with the login password", testhost_server("sudo-same"), testhost("SUDO_PASSWORD")},
-        {"sudo without a password",
-         on_host("nopw", "NOPW", password_auth(testhost("NOPW_PASSWORD")), root("SudoSame")),
+        {"sudo without a password", on_host("nopw", "NOPW", password_auth(testhost("NOPW_PASSWORD")), root("SudoSame")),
          testhost("NOPW_PASSWORD")},
         {"su with the root password",
          on_host("su", "SU", password_auth(testhost("SU_PASSWORD")), root("Su", testhost("ROOT_PASSWORD"))),

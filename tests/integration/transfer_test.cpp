@@ -29,7 +29,9 @@ protected:
             std::lock_guard lock(mutex_);
             events_.push_back(payload);
             if (cancel_on_first_ && events_.size() == 1) {
-                std::thread([this, id = payload["transferId"].get<std::string>()] { call("transfer_cancel", {{"transferId", id}}); }).detach();
+                std::thread([this, id = payload["transferId"].get<std::string>()] {
+                    call("transfer_cancel", {{"transferId", id}});
+                }).detach();
             }
         });
         connect(server("s", env("PASS_USER"), password_auth(env("PASS_PASSWORD")), root("None")));
@@ -61,15 +63,19 @@ TEST_F(TransferTest, UploadAndDownloadAnswerTheChecksumTheServerComputes) {
     for (char& c : bytes) c = static_cast<char>(random());
     std::ofstream(local_ / "src.bin", std::ios::binary) << bytes;
 
-    auto up = call("sftp_upload_file", {{"serverId", "s"}, {"localPath", (local_ / "src.bin").string()},
-                                        {"remotePath", remote("up.bin")}, {"transferId", "u1"}});
+    auto up = call("sftp_upload_file", {{"serverId", "s"},
+                                        {"localPath", (local_ / "src.bin").string()},
+                                        {"remotePath", remote("up.bin")},
+                                        {"transferId", "u1"}});
     ASSERT_TRUE(up.has_value()) << up.error();
     const std::string server_sha = out("sha256sum " + remote("up.bin") + " | cut -d' ' -f1 | tr -d '\\n'");
     EXPECT_EQ((*up)["sha256"], server_sha);
     EXPECT_EQ((*up)["size"], bytes.size());
 
-    auto down = call("sftp_download_file", {{"serverId", "s"}, {"remotePath", remote("up.bin")},
-                                            {"localPath", (local_ / "back.bin").string()}, {"transferId", "d1"}});
+    auto down = call("sftp_download_file", {{"serverId", "s"},
+                                            {"remotePath", remote("up.bin")},
+                                            {"localPath", (local_ / "back.bin").string()},
+                                            {"transferId", "d1"}});
     ASSERT_TRUE(down.has_value()) << down.error();
     EXPECT_EQ((*down)["sha256"], server_sha);
 
@@ -87,8 +93,10 @@ TEST_F(TransferTest, FailedOrCancelledTransfersLeaveNothingPartial) {
     // A file big enough that the first progress event comes long before the end.
     out("head -c 300M /dev/zero > " + remote("big"));
     cancel_on_first_ = true;
-    auto down = call("sftp_download_file", {{"serverId", "s"}, {"remotePath", remote("big")},
-                                            {"localPath", (local_ / "big").string()}, {"transferId", "d2"}});
+    auto down = call("sftp_download_file", {{"serverId", "s"},
+                                            {"remotePath", remote("big")},
+                                            {"localPath", (local_ / "big").string()},
+                                            {"transferId", "d2"}});
     ASSERT_FALSE(down.has_value());
     EXPECT_EQ(down.error(), "전송 취소됨");
     EXPECT_TRUE(names_in(local_).empty());
@@ -98,19 +106,25 @@ TEST_F(TransferTest, FailedOrCancelledTransfersLeaveNothingPartial) {
         std::lock_guard lock(mutex_);
         events_.clear();
     }
-    auto up = call("sftp_upload_file", {{"serverId", "s"}, {"localPath", (local_ / "src").string()},
-                                        {"remotePath", remote(".part")}, {"transferId", "u2"}});
+    auto up = call("sftp_upload_file", {{"serverId", "s"},
+                                        {"localPath", (local_ / "src").string()},
+                                        {"remotePath", remote(".part")},
+                                        {"transferId", "u2"}});
     ASSERT_FALSE(up.has_value());
     EXPECT_EQ(up.error(), "전송 취소됨");
     cancel_on_first_ = false;
     EXPECT_EQ(out("ls -A " + dir_), "big\n");
 
-    auto missing = call("sftp_upload_file", {{"serverId", "s"}, {"localPath", (local_ / "nope").string()},
-                                             {"remotePath", remote("x")}, {"transferId", "u3"}});
+    auto missing = call("sftp_upload_file", {{"serverId", "s"},
+                                             {"localPath", (local_ / "nope").string()},
+                                             {"remotePath", remote("x")},
+                                             {"transferId", "u3"}});
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), "로컬 파일 열기 실패: No such file or directory");
-    auto unwritable = call("sftp_upload_file", {{"serverId", "s"}, {"localPath", (local_ / "src").string()},
-                                                {"remotePath", "/etc/kvt-nope"}, {"transferId", "u4"}});
+    auto unwritable = call("sftp_upload_file", {{"serverId", "s"},
+                                                {"localPath", (local_ / "src").string()},
+                                                {"remotePath", "/etc/kvt-nope"},
+                                                {"transferId", "u4"}});
     ASSERT_FALSE(unwritable.has_value());
     EXPECT_THAT(unwritable.error(), ::testing::StartsWith("파일 생성 실패 (/etc/kvt-nope): "));
     // The connection still works.

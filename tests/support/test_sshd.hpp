@@ -41,8 +41,9 @@ inline std::string env(const std::string& key) {
     const auto& values = sshd_env();
     auto found = values.find(key);
     if (found == values.end()) {
-        ADD_FAILURE() << "test sshd value " << key
-                      << " missing: start tests/sshd/start.sh and set KOVRANE_TEST_SSHD_ENV (scripts/test.sh does both)";
+        ADD_FAILURE()
+            << "test sshd value " << key
+            << " missing: start tests/sshd/start.sh and set KOVRANE_TEST_SSHD_ENV (scripts/test.sh does both)";
         return {};
     }
     return found->second;
@@ -96,7 +97,8 @@ protected:
     std::future<bridge::Answer> start(const std::string& name, const Json& args) {
         auto promise = std::make_shared<std::promise<bridge::Answer>>();
         auto future = promise->get_future();
-        handlers::dispatch(state_, name, args, [promise](bridge::Answer answer) { promise->set_value(std::move(answer)); });
+        handlers::dispatch(state_, name, args,
+                           [promise](bridge::Answer answer) { promise->set_value(std::move(answer)); });
         return future;
     }
 

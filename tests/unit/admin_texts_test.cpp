@@ -79,8 +79,8 @@ TEST(AdminTextsTest, LettersAndDigitsOfAnyScript) {
     EXPECT_TRUE(only_alnum_or("Straße日本語한국어Ελληνικά١٢٣", ""));
     EXPECT_FALSE(only_alnum_or("a b", ""));
     EXPECT_FALSE(only_alnum_or("a\u00a0b", ""));  // no-break space
-    EXPECT_FALSE(only_alnum_or("a\xff", ""));      // not UTF-8
-    EXPECT_FALSE(only_alnum_or("a；b", ""));       // full-width semicolon
+    EXPECT_FALSE(only_alnum_or("a\xff", ""));     // not UTF-8
+    EXPECT_FALSE(only_alnum_or("a；b", ""));      // full-width semicolon
 }
 
 // Output of the detection command as this Debian host prints it through the

@@ -36,10 +36,16 @@ TEST_F(DispatchTest, UnknownNamesAreRejectedExactly) {
 }
 
 TEST_F(DispatchTest, ArgumentErrorsNameTheFirstFailingKey) {
-    const Json config = {{"id", "a"},           {"name", "n"},      {"host", "h"},
-                         {"port", 22},          {"username", "u"},  {"auth_method", {{"type", "Password"}, {"password", "p"}}},
-                         {"root_method", {{"type", "None"}}},        {"tags", Json::array()},
-                         {"timeout", 5},        {"keepalive", 0}};
+    const Json config = {{"id", "a"},
+                         {"name", "n"},
+                         {"host", "h"},
+                         {"port", 22},
+                         {"username", "u"},
+                         {"auth_method", {{"type", "Password"}, {"password", "p"}}},
+                         {"root_method", {{"type", "None"}}},
+                         {"tags", Json::array()},
+                         {"timeout", 5},
+                         {"keepalive", 0}};
     Json no_tags = config;
     no_tags.erase("tags");
     Json lower_case = config;
@@ -51,26 +57,35 @@ TEST_F(DispatchTest, ArgumentErrorsNameTheFirstFailingKey) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"exec_command", {{"command", "ls"}},
+        {"exec_command",
+         {{"command", "ls"}},
          "invalid args `serverId` for command `exec_command`: command exec_command missing required key serverId"},
         {"exec_command", Json::object(),
          "invalid args `serverId` for command `exec_command`: command exec_command missing required key serverId"},
-        {"exec_command", {{"serverId", 5}, {"command", "ls"}},
+        {"exec_command",
+         {{"serverId", 5}, {"command", "ls"}},
          "invalid args `serverId` for command `exec_command`: invalid type: integer `5`, expected a string"},
-        {"exec_command", {{"serverId", "a"}, {"command", nullptr}},
+        {"exec_command",
+         {{"serverId", "a"}, {"command", nullptr}},
          "invalid args `command` for command `exec_command`: invalid type: null, expected a string"},
-        {"set_close_to_tray", {{"enabled", nullptr}},
+        {"set_close_to_tray",
+         {{"enabled", nullptr}},
          "invalid args `enabled` for command `set_close_to_tray`: invalid type: null, expected a boolean"},
-        {"terminal_exec", {{"serverId", "a"}, {"command", "ls"}, {"useSudo", "true"}},
+        {"terminal_exec",
+         {{"serverId", "a"}, {"command", "ls"}, {"useSudo", "true"}},
          "invalid args `useSudo` for command `terminal_exec`: invalid type: string \"true\", expected a boolean"},
-        {"terminal_exec_multi", {{"serverIds", {"a", 1}}, {"command", "ls"}, {"useSudo", true}},
+        {"terminal_exec_multi",
+         {{"serverIds", {"a", 1}}, {"command", "ls"}, {"useSudo", true}},
          "invalid args `serverIds` for command `terminal_exec_multi`: invalid type: integer `1`, expected a string"},
-        {"connect_server", {{"config", no_tags}},
+        {"connect_server",
+         {{"config", no_tags}},
          "invalid args `config` for command `connect_server`: missing field `tags`"},
-        {"test_connection", {{"config", lower_case}},
+        {"test_connection",
+         {{"config", lower_case}},
          "invalid args `config` for command `test_connection`: unknown variant `password`, expected one of "
          "`Password`, `KeyFile`, `Both`"},
-        {"connect_server", {{"config", "a"}},
+        {"connect_server",
+         {{"config", "a"}},
          "invalid args `config` for command `connect_server`: invalid type: string \"a\", expected struct ServerConfig"},
     };
     for (const auto& c : cases) {

@@ -19,45 +19,35 @@ struct DescribeCase {
 };
 
 // Failures name the case instead of dumping its bytes.
-void PrintTo(const DescribeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const DescribeCase& c, std::ostream* os) { *os << c.name; }
 
 class DescribeTest : public testing::TestWithParam<DescribeCase> {};
 
-TEST_P(DescribeTest, NamesTheValue) {
-    EXPECT_EQ(describe(GetParam().value), GetParam().expected);
-}
+TEST_P(DescribeTest, NamesTheValue) { EXPECT_EQ(describe(GetParam().value), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     JsonRead, DescribeTest,
-    testing::Values(
-        DescribeCase{"String", "22", "string \"22\""},
-        DescribeCase{"StringEscapes", std::string("q\"b\\n\nr\rt\tz\0", 12),
-                     R"(string "q\"b\\n\nr\rt\tz\0")"},
-        DescribeCase{"StringControlCharacters", "\x1b[0m\x7f\u0085",
-                     R"(string "\u{1b}[0m\u{7f}\u{85}")"},
-        DescribeCase{"StringApostropheAndUnicodeKept", "it's 한", "string \"it's 한\""},
-        DescribeCase{"Unsigned", Json::parse("70000"), "integer `70000`"},
-        DescribeCase{"UnsignedMax", Json::parse("18446744073709551615"),
-                     "integer `18446744073709551615`"},
-        DescribeCase{"Signed", Json::parse("-1"), "integer `-1`"},
-        DescribeCase{"SignedPositive", Json(std::int64_t{80}), "integer `80`"},
-        DescribeCase{"FloatWhole", Json::parse("22.0"), "floating point `22.0`"},
-        DescribeCase{"FloatFraction", Json::parse("12.5"), "floating point `12.5`"},
-        DescribeCase{"FloatShortestDigits", Json::parse("0.1"), "floating point `0.1`"},
-        DescribeCase{"FloatNegative", Json::parse("-0.5"), "floating point `-0.5`"},
-        DescribeCase{"FloatZero", Json::parse("0.0"), "floating point `0.0`"},
-        DescribeCase{"FloatLarge", Json::parse("1e20"), "floating point `1e20`"},
-        DescribeCase{"FloatLargeFraction", Json::parse("1.5e300"), "floating point `1.5e300`"},
-        DescribeCase{"FloatSmall", Json::parse("1e-7"), "floating point `1e-7`"},
-        DescribeCase{"FloatBelowExponentLimit", Json::parse("1e15"),
-                     "floating point `1000000000000000.0`"},
-        DescribeCase{"True", true, "boolean `true`"},
-        DescribeCase{"False", false, "boolean `false`"},
-        DescribeCase{"Null", nullptr, "null"},
-        DescribeCase{"Object", Json::parse(R"({"a":1})"), "map"},
-        DescribeCase{"Array", Json::parse("[1]"), "sequence"}),
+    testing::Values(DescribeCase{"String", "22", "string \"22\""},
+                    DescribeCase{"StringEscapes", std::string("q\"b\\n\nr\rt\tz\0", 12),
+                                 R"(string "q\"b\\n\nr\rt\tz\0")"},
+                    DescribeCase{"StringControlCharacters", "\x1b[0m\x7f\u0085", R"(string "\u{1b}[0m\u{7f}\u{85}")"},
+                    DescribeCase{"StringApostropheAndUnicodeKept", "it's 한", "string \"it's 한\""},
+                    DescribeCase{"Unsigned", Json::parse("70000"), "integer `70000`"},
+                    DescribeCase{"UnsignedMax", Json::parse("18446744073709551615"), "integer `18446744073709551615`"},
+                    DescribeCase{"Signed", Json::parse("-1"), "integer `-1`"},
+                    DescribeCase{"SignedPositive", Json(std::int64_t{80}), "integer `80`"},
+                    DescribeCase{"FloatWhole", Json::parse("22.0"), "floating point `22.0`"},
+                    DescribeCase{"FloatFraction", Json::parse("12.5"), "floating point `12.5`"},
+                    DescribeCase{"FloatShortestDigits", Json::parse("0.1"), "floating point `0.1`"},
+                    DescribeCase{"FloatNegative", Json::parse("-0.5"), "floating point `-0.5`"},
+                    DescribeCase{"FloatZero", Json::parse("0.0"), "floating point `0.0`"},
+                    DescribeCase{"FloatLarge", Json::parse("1e20"), "floating point `1e20`"},
+                    DescribeCase{"FloatLargeFraction", Json::parse("1.5e300"), "floating point `1.5e300`"},
+                    DescribeCase{"FloatSmall", Json::parse("1e-7"), "floating point `1e-7`"},
+                    DescribeCase{"FloatBelowExponentLimit", Json::parse("1e15"), "floating point `1000000000000000.0`"},
+                    DescribeCase{"True", true, "boolean `true`"}, DescribeCase{"False", false, "boolean `false`"},
+                    DescribeCase{"Null", nullptr, "null"}, DescribeCase{"Object", Json::parse(R"({"a":1})"), "map"},
+                    DescribeCase{"Array", Json::parse("[1]"), "sequence"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonReadMessagesTest, ComposeFromTheDescription) {
@@ -92,19 +82,13 @@ struct ReaderCase {
 };
 
 // Failures name the case instead of dumping its bytes.
-void PrintTo(const ReaderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderTest : public testing::TestWithParam<ReaderCase> {};
 
-TEST_P(ReaderTest, AcceptsOnlyItsType) {
-    EXPECT_EQ(GetParam().read(GetParam().input), GetParam().expected);
-}
+TEST_P(ReaderTest, AcceptsOnlyItsType) { EXPECT_EQ(GetParam().read(GetParam().input), GetParam().expected); }
 
-std::unexpected<std::string> error(std::string text) {
-    return std::unexpected(std::move(text));
-}
+std::unexpected<std::string> error(std::string text) { return std::unexpected(std::move(text)); }
 
 constexpr Reader kString = as_json<string>;
 constexpr Reader kBoolean = as_json<boolean>;
@@ -116,21 +100,18 @@ constexpr Reader kOptionalString = as_json<optional_string>;
 INSTANTIATE_TEST_SUITE_P(
     JsonRead, ReaderTest,
     testing::Values(
-        ReaderCase{"StringOk", kString, "abc", Json("abc")},
-        ReaderCase{"StringEmptyOk", kString, "", Json("")},
+        ReaderCase{"StringOk", kString, "abc", Json("abc")}, ReaderCase{"StringEmptyOk", kString, "", Json("")},
         ReaderCase{"StringFromNumber", kString, 5, error("invalid type: integer `5`, expected a string")},
         ReaderCase{"StringFromNull", kString, nullptr, error("invalid type: null, expected a string")},
 
         ReaderCase{"BooleanOk", kBoolean, false, Json(false)},
-        ReaderCase{"BooleanFromString", kBoolean, "true",
-                   error("invalid type: string \"true\", expected a boolean")},
+        ReaderCase{"BooleanFromString", kBoolean, "true", error("invalid type: string \"true\", expected a boolean")},
         ReaderCase{"BooleanFromNumber", kBoolean, 1, error("invalid type: integer `1`, expected a boolean")},
 
         ReaderCase{"U16Zero", kU16, Json::parse("0"), Json(0)},
         ReaderCase{"U16Max", kU16, Json::parse("65535"), Json(65535)},
         ReaderCase{"U16FromSignedInRange", kU16, Json(std::int64_t{22}), Json(22)},
-        ReaderCase{"U16AboveMax", kU16, Json::parse("65536"),
-                   error("invalid value: integer `65536`, expected u16")},
+        ReaderCase{"U16AboveMax", kU16, Json::parse("65536"), error("invalid value: integer `65536`, expected u16")},
         ReaderCase{"U16Negative", kU16, Json::parse("-1"), error("invalid value: integer `-1`, expected u16")},
         ReaderCase{"U16WholeFloat", kU16, Json::parse("22.0"),
                    error("invalid type: floating point `22.0`, expected u16")},

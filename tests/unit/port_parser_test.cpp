@@ -49,7 +49,7 @@ TEST(PortParser, WithoutOwnersTheProcessIsUnknown) {
 
 TEST(PortParser, ReadsTheNetstatFallback) {
     const std::vector<PortInfo> expected = {
-        {53, "unknown", 0, "127.0.0.53"}, {80, "unknown", 0, "0.0.0.0"}, {22, "unknown", 0, "::"},
+        {53, "unknown", 0, "127.0.0.53"}, {80, "unknown", 0, "0.0.0.0"},   {22, "unknown", 0, "::"},
         {3306, "unknown", 0, "::1"},      {2024, "unknown", 0, "0.0.0.0"},
     };
     EXPECT_EQ(parse_ports(kNetstat), expected);
@@ -62,7 +62,8 @@ TEST(PortParser, EndpointsAndOwners) {
         std::vector<PortInfo> expected;
     };
     const std::vector<Case> cases = {
-        {"endpoint without a colon: the first character is dropped", "LISTEN 0 128 x8080 * users:((\"a\",pid=1,fd=3))",
+        {"endpoint without a colon: the first character is dropped",
+         "LISTEN 0 128 x8080 * users:((\"a\",pid=1,fd=3))",
          {{8080, "a", 1, ""}}},
         {"port 0 gives no record", "LISTEN 0 128 0.0.0.0:0 0.0.0.0:* users:((\"a\",pid=1,fd=3))", {}},
         {"port beyond 16 bits gives no record", "LISTEN 0 128 0.0.0.0:70000 0.0.0.0:*", {}},

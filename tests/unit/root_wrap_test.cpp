@@ -37,7 +37,8 @@ TEST(RootWrapTest, TextsNeverContainThePassword) {
         {with(records::PasswordAuth{"login pw"}, records::SudoSame{}),
          "sudo -S -p '[kovrane-sudo-%%N]' sh -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
          "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
-        {with(records::KeyFileAuth{"/k", std::nullopt}, records::SudoSame{}), "sudo -n sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
+        {with(records::KeyFileAuth{"/k", std::nullopt}, records::SudoSame{}),
+         "sudo -n sh -c 'echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
         {with(records::PasswordAuth{"login pw"}, records::SuRoot{"root pw"}),
          "printf '<kovrane-su-%s>' 'N'; su -c 'printf '\\''<kovrane-root-%s>'\\'' '\\''N'\\''\n"
          "echo '\\''it'\\'''\\''s'\\'' | tee /root/x'"},
@@ -49,7 +50,8 @@ TEST(RootWrapTest, TextsNeverContainThePassword) {
         EXPECT_EQ(wrapped->text, c.text);
         EXPECT_EQ(wrapped->text.find(" pw"), std::string::npos);
     }
-    EXPECT_EQ(wrap_for_root(with(records::PasswordAuth{"p"}, records::NoRoot{}), command, "N").error(), "Root 권한이 설정되지 않았습니다");
+    EXPECT_EQ(wrap_for_root(with(records::PasswordAuth{"p"}, records::NoRoot{}), command, "N").error(),
+              "Root 권한이 설정되지 않았습니다");
 }
 
 TEST(RootWrapTest, SudoPasswordIsTypedOnlyAtItsPrompt) {
@@ -71,7 +73,9 @@ TEST(RootWrapTest, SudoPasswordIsTypedOnlyAtItsPrompt) {
          "pw\n\x03\x04",
          "Sorry, try again.\r\n"},
         {"prompt text inside output is not a prompt", {"[kovrane-sudo-%X]\r\n"}, "", "[kovrane-sudo-%X]\r\n"},
-        {"the prompt as sudo's argument is not the prompt", {"sudo -S -p [kovrane-sudo-%%N] sh\r\n"}, "",
+        {"the prompt as sudo's argument is not the prompt",
+         {"sudo -S -p [kovrane-sudo-%%N] sh\r\n"},
+         "",
          "sudo -S -p [kovrane-sudo-%%N] sh\r\n"},
         {"sudo did not ask: the command's output is never answered",
          {"<kovrane-root-N>", "[kovrane-sudo-%N]\r\n", "<kovrane-root-N>\r\n"},
@@ -99,12 +103,18 @@ TEST(RootWrapTest, SuPasswordIsTypedAtThePromptBetweenItsMarkers) {
     };
     const std::vector<Case> cases = {
         {"english prompt", {"<kovrane-su-N>Password: ", "\r\n<kovrane-root-N>root\r\n"}, "rootpw\n", "root\r\n"},
-        {"korean prompt, markers split", {"profile\r\n<kovrane-su-N>", "암호:", " ", "\r\n<kovrane-ro", "ot-N>0\r\n"},
-         "rootpw\n", "profile\r\n0\r\n"},
+        {"korean prompt, markers split",
+         {"profile\r\n<kovrane-su-N>", "암호:", " ", "\r\n<kovrane-ro", "ot-N>0\r\n"},
+         "rootpw\n",
+         "profile\r\n0\r\n"},
         {"already root: no prompt", {"<kovrane-su-N><kovrane-root-N>root\r\n"}, "", "root\r\n"},
-        {"wrong password", {"<kovrane-su-N>Password: ", "\r\nsu: Authentication failure\r\n"}, "rootpw\n",
+        {"wrong password",
+         {"<kovrane-su-N>Password: ", "\r\nsu: Authentication failure\r\n"},
+         "rootpw\n",
          "\r\nsu: Authentication failure\r\n"},
-        {"colon before su starts is not a prompt", {"Note: ", "x\r\n<kovrane-su-N>Password: "}, "rootpw\n",
+        {"colon before su starts is not a prompt",
+         {"Note: ", "x\r\n<kovrane-su-N>Password: "},
+         "rootpw\n",
          "Note: x\r\n"},
     };
     for (const auto& c : cases) {

@@ -70,7 +70,8 @@ TEST(SecretWrapperTest, NamesPathsNeverContent) {
          {"mkdir -m 700 '/tmp/.kovrane-secrets-0123' || exit 125\n",
           "(umask 077 && cat '/home/o'\\''neil/.kovrane-secrets/0123/PW' >'/tmp/.kovrane-secrets-0123/PW' && cat ",
           "rm -f '/home/o'\\''neil/.kovrane-secrets/0123/PW' '/home/o'\\''neil/.kovrane-secrets/0123/CNF'\n",
-          "PW='/tmp/.kovrane-secrets-0123/PW'; export PW\n", "trap 'rm -rf '\\''/tmp/.kovrane-secrets-0123'\\''' EXIT\n"}},
+          "PW='/tmp/.kovrane-secrets-0123/PW'; export PW\n",
+          "trap 'rm -rf '\\''/tmp/.kovrane-secrets-0123'\\''' EXIT\n"}},
     };
     for (const auto& c : cases) {
         const std::string text = secrets_wrapper("chpasswd < \"$PW\"", secrets, dir, c.root_copy);

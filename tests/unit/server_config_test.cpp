@@ -52,9 +52,7 @@ Edit both(Edit first, Edit second) {
 }
 
 // Moves `key` to the end of the document with a new value.
-Edit move_last(std::string key, Json value) {
-    return both(erase({key.c_str()}), set(key, std::move(value)));
-}
+Edit move_last(std::string key, Json value) { return both(erase({key.c_str()}), set(key, std::move(value))); }
 
 // The positional form: the same values as an array in declaration order.
 Edit to_array() {
@@ -67,9 +65,7 @@ Edit to_array() {
     };
 }
 
-Json parse(const char* text) {
-    return Json::parse(text);
-}
+Json parse(const char* text) { return Json::parse(text); }
 
 // ---------------------------------------------------------------- accepted
 
@@ -80,9 +76,7 @@ struct AcceptCase {
 };
 
 // Failures name the case instead of dumping its bytes.
-void PrintTo(const AcceptCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadServerConfigAcceptTest : public testing::TestWithParam<AcceptCase> {};
 
@@ -150,16 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
     ServerConfig, ReadServerConfigAcceptTest,
     testing::Values(
         AcceptCase{"Complete", kUnchanged, expect_base_fields},
-        AcceptCase{"OptionalKeysAbsent", erase({"group", "color", "default_path", "jump_host"}),
-                   expect_no_optionals},
+        AcceptCase{"OptionalKeysAbsent", erase({"group", "color", "default_path", "jump_host"}), expect_no_optionals},
         AcceptCase{"OptionalKeysNull",
                    both(both(set("group", nullptr), set("color", nullptr)),
                         both(set("default_path", nullptr), set("jump_host", nullptr))),
                    expect_no_optionals},
-        AcceptCase{"EmptyTags", set("tags", Json::array()),
-                   [](const ServerConfig& c) { EXPECT_TRUE(c.tags.empty()); }},
-        AcceptCase{"HighestPort", set("port", 65535),
-                   [](const ServerConfig& c) { EXPECT_EQ(c.port, 65535); }},
+        AcceptCase{"EmptyTags", set("tags", Json::array()), [](const ServerConfig& c) { EXPECT_TRUE(c.tags.empty()); }},
+        AcceptCase{"HighestPort", set("port", 65535), [](const ServerConfig& c) { EXPECT_EQ(c.port, 65535); }},
         AcceptCase{"ZeroTimeoutAndKeepalive", both(set("timeout", 0), set("keepalive", 0)),
                    [](const ServerConfig& c) {
                        EXPECT_EQ(c.timeout, 0U);
@@ -177,16 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"KeyFileWithPassphrase",
                    set("auth_method", parse(R"({"path":"/k","passphrase":"s","type":"KeyFile"})")),
                    expect_auth(KeyFileAuth{"/k", "s"})},
-        AcceptCase{"BothMethods",
-                   set("auth_method", parse(R"({"type":"Both","password":"pw","path":"/k"})")),
+        AcceptCase{"BothMethods", set("auth_method", parse(R"({"type":"Both","password":"pw","path":"/k"})")),
                    expect_auth(BothAuth{"pw", "/k", std::nullopt})},
         AcceptCase{"OtherVariantsKeysIgnored",
                    set("auth_method", parse(R"({"type":"Password","password":"pw","path":5,"x":[]})")),
                    expect_auth(PasswordAuth{"pw"})},
         AcceptCase{"SudoPassword", set("root_method", parse(R"({"type":"SudoPassword","password":"s"})")),
                    expect_root(SudoPassword{"s"})},
-        AcceptCase{"Su", set("root_method", parse(R"({"type":"Su","password":"r"})")),
-                   expect_root(SuRoot{"r"})},
+        AcceptCase{"Su", set("root_method", parse(R"({"type":"Su","password":"r"})")), expect_root(SuRoot{"r"})},
         AcceptCase{"RootDirect", set("root_method", parse(R"({"type":"RootDirect","password":"r"})")),
                    expect_root(RootDirect{"r"})},
         AcceptCase{"NoRootWithExtraKeys", set("root_method", parse(R"({"type":"None","password":5})")),
@@ -207,9 +196,7 @@ struct RejectCase {
 };
 
 // Failures name the case instead of dumping its bytes.
-void PrintTo(const RejectCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadServerConfigRejectTest : public testing::TestWithParam<RejectCase> {};
 
@@ -238,24 +225,19 @@ const std::string kRootVariants = "expected one of `SudoSame`, `SudoPassword`, `
 INSTANTIATE_TEST_SUITE_P(
     ServerConfig, ReadServerConfigRejectTest,
     testing::Values(
-        RejectCase{"NotAnObject", replace_all("srv-1"),
-                   "invalid type: string \"srv-1\", expected struct ServerConfig"},
+        RejectCase{"NotAnObject", replace_all("srv-1"), "invalid type: string \"srv-1\", expected struct ServerConfig"},
         RejectCase{"Null", replace_all(nullptr), "invalid type: null, expected struct ServerConfig"},
         RejectCase{"MissingTags", erase({"tags"}), "missing field `tags`"},
         RejectCase{"NullTags", set("tags", nullptr), "invalid type: null, expected a sequence"},
-        RejectCase{"FirstMissingInDeclarationOrder", erase({"keepalive", "tags", "port"}),
-                   "missing field `port`"},
+        RejectCase{"FirstMissingInDeclarationOrder", erase({"keepalive", "tags", "port"}), "missing field `port`"},
         RejectCase{"MissingTimeoutBeforeKeepalive", erase({"keepalive", "timeout"}), "missing field `timeout`"},
         RejectCase{"EmptyObject", replace_all(Json::object()), "missing field `id`"},
         RejectCase{"BadValueBeatsMissingKey", both(erase({"id"}), set("keepalive", "30")),
                    "invalid type: string \"30\", expected u32"},
         RejectCase{"PortAsString", set("port", "22"), "invalid type: string \"22\", expected u16"},
-        RejectCase{"PortAsFloat", set("port", parse("22.0")),
-                   "invalid type: floating point `22.0`, expected u16"},
-        RejectCase{"PortTooLarge", set("port", parse("65536")),
-                   "invalid value: integer `65536`, expected u16"},
-        RejectCase{"NegativeTimeout", set("timeout", parse("-1")),
-                   "invalid value: integer `-1`, expected u32"},
+        RejectCase{"PortAsFloat", set("port", parse("22.0")), "invalid type: floating point `22.0`, expected u16"},
+        RejectCase{"PortTooLarge", set("port", parse("65536")), "invalid value: integer `65536`, expected u16"},
+        RejectCase{"NegativeTimeout", set("timeout", parse("-1")), "invalid value: integer `-1`, expected u32"},
         RejectCase{"GroupNotText", set("group", 5), "invalid type: integer `5`, expected a string"},
         RejectCase{"TagNotText", set("tags", parse(R"(["web", false])")),
                    "invalid type: boolean `false`, expected a string"},
@@ -266,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 
         RejectCase{"AuthNotAnObject", set("auth_method", "password"),
                    "invalid type: string \"password\", expected internally tagged enum AuthMethod"},
-        RejectCase{"AuthWithoutType", set("auth_method", parse(R"({"password":"pw"})")),
-                   "missing field `type`"},
+        RejectCase{"AuthWithoutType", set("auth_method", parse(R"({"password":"pw"})")), "missing field `type`"},
         RejectCase{"AuthTypeNotText", set("auth_method", parse(R"({"type":0,"password":"pw"})")),
                    "invalid type: integer `0`, expected variant identifier"},
         RejectCase{"AuthTypeWrongCase", set("auth_method", parse(R"({"type":"password","password":"pw"})")),

@@ -48,13 +48,13 @@ TEST(ServiceParser, UnitNamesAndShortLines) {
         std::vector<ServiceInfo> expected;
     };
     const std::vector<Case> cases = {
-        {"exactly four tokens: empty description", "nginx.service loaded active running\n",
-         {{"nginx", "active", ""}}},
+        {"exactly four tokens: empty description", "nginx.service loaded active running\n", {{"nginx", "active", ""}}},
         {"bullet stuck to the unit", "●nginx.service loaded active running web\n", {{"nginx", "active", "web"}}},
         {"a token of several bullets is dropped", "●● x.service loaded failed failed X\n", {{"x", "failed", "X"}}},
         {"every .service goes", "a.service.service loaded active running A\n", {{"a", "active", "A"}}},
         {"three tokens after the bullet are too few", "● x.service loaded failed\n", {}},
-        {"description spacing is normalised", "a.service loaded active running  Two   words \n",
+        {"description spacing is normalised",
+         "a.service loaded active running  Two   words \n",
          {{"a", "active", "Two words"}}},
         {"nothing listed", "", {}},
     };

@@ -43,9 +43,7 @@ TEST(StatusScript, IsTheEighteenPiecesJoinedByAndAnd) {
 TEST(StatusScript, NetworkCountersSumTheInterfacesThatAreNotVirtual) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("net-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
-    const auto write = [](const std::filesystem::path& path, std::string_view text) {
-        std::ofstream(path) << text;
-    };
+    const auto write = [](const std::filesystem::path& path, std::string_view text) { std::ofstream(path) << text; };
     const std::string header =
         "Inter-|   Receive                                                |  Transmit\n"
         " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls carrier "
@@ -58,8 +56,7 @@ TEST(StatusScript, NetworkCountersSumTheInterfacesThatAreNotVirtual) {
     const std::string eth0 =
         "  eth0: 591871021   19716    0    0    0     0          0         0  1462274   12353    0    0    0     0       0 0\n";
     // Old kernels print no space between the colon and a wide counter.
-    const std::string eth1 =
-        "  eth1:9000000000 9 0 0 0 0 0 0 10 1 0 0 0 0 0 0\n";
+    const std::string eth1 = "  eth1:9000000000 9 0 0 0 0 0 0 10 1 0 0 0 0 0 0\n";
     struct Case {
         const char* label;
         std::string dev;
@@ -67,9 +64,14 @@ TEST(StatusScript, NetworkCountersSumTheInterfacesThatAreNotVirtual) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"an idle virtual interface comes first", header + lo + ifb + eth0, {"ifb0", "ifb1", "lo"}, "591871021 1462274"},
+        {"an idle virtual interface comes first",
+         header + lo + ifb + eth0,
+         {"ifb0", "ifb1", "lo"},
+         "591871021 1462274"},
         {"two real interfaces are summed", header + lo + eth0 + eth1, {"lo"}, "9591871021 1462284"},
-        {"only virtual interfaces: all but loopback", header + lo + ifb + eth0, {"eth0", "ifb0", "ifb1", "lo"},
+        {"only virtual interfaces: all but loopback",
+         header + lo + ifb + eth0,
+         {"eth0", "ifb0", "ifb1", "lo"},
          "591871021 1462274"},
         {"loopback alone", header + lo, {"lo"}, "0 0"},
     };
@@ -215,11 +217,11 @@ TEST(StatusParser, FieldsFallBackToTheirDefaults) {
 }
 
 TEST(StatusParser, EmptyOutputGivesAnOnlineRecordOfDefaults) {
-    const Json expected = {{"id", "s"},          {"online", true},   {"cpu_percent", 0.0},
-                           {"memory_used", 0},   {"memory_total", 0}, {"disk_used", 0},
-                           {"disk_total", 0},    {"uptime", ""},      {"load_avg", {0.0, 0.0, 0.0}},
-                           {"os_info", ""},      {"hostname", ""},    {"kernel", ""},
-                           {"net_rx", 0},        {"net_tx", 0},       {"disk_available", 0}};
+    const Json expected = {{"id", "s"},        {"online", true},    {"cpu_percent", 0.0},
+                           {"memory_used", 0}, {"memory_total", 0}, {"disk_used", 0},
+                           {"disk_total", 0},  {"uptime", ""},      {"load_avg", {0.0, 0.0, 0.0}},
+                           {"os_info", ""},    {"hostname", ""},    {"kernel", ""},
+                           {"net_rx", 0},      {"net_tx", 0},       {"disk_available", 0}};
     const Json actual = to_json(parse_status("", "s"));
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(actual.dump(), expected.dump());  // the same keys in the same order

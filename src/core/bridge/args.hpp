@@ -57,7 +57,7 @@ Result<T> read_arg(std::string_view command, const Json& args, std::string_view 
 
 template <class... T>
 Result<std::tuple<T...>> read_args(std::string_view command, const Json& args,
-                                                       const std::array<std::string_view, sizeof...(T)>& keys) {
+                                   const std::array<std::string_view, sizeof...(T)>& keys) {
     std::string error;
     std::size_t index = 0;
     // Each argument is read only while no earlier one has failed.

@@ -25,9 +25,8 @@ void run(AppState& state, const std::string& id, std::string command, bool as_ro
 }
 
 void run_as_root(AppState& state, const std::string& id, std::string command, Reply reply) {
-    run(state, id, std::move(command), true, [reply = std::move(reply)](Result<records::CommandResult> result) {
-        reply(to_answer(std::move(result)));
-    });
+    run(state, id, std::move(command), true,
+        [reply = std::move(reply)](Result<records::CommandResult> result) { reply(to_answer(std::move(result))); });
 }
 
 }  // namespace
@@ -63,8 +62,7 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
             run(state, id, admin::kDetectPackageManager, false,
                 [&state, id, package, reply = std::move(reply)](Result<records::CommandResult> detected) {
                     if (!detected) return reply(std::unexpected(detected.error()));
-                    auto command =
-                        admin::install_command(admin::package_manager_from(detected->stdout_text), package);
+                    auto command = admin::install_command(admin::package_manager_from(detected->stdout_text), package);
                     if (!command) return reply(std::unexpected(command.error()));
                     run_as_root(state, id, std::move(*command), reply);
                 });
@@ -73,10 +71,11 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
 
 void get_installed_packages(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
-        run(state, id, admin::kInstalledPackages, false, [reply = std::move(reply)](Result<records::CommandResult> result) {
-            if (!result) return reply(std::unexpected(result.error()));
-            reply(Json(std::move(result->stdout_text)));
-        });
+        run(state, id, admin::kInstalledPackages, false,
+            [reply = std::move(reply)](Result<records::CommandResult> result) {
+                if (!result) return reply(std::unexpected(result.error()));
+                reply(Json(std::move(result->stdout_text)));
+            });
     });
 }
 

@@ -26,10 +26,9 @@ std::function<Result<records::CommandResult>(SshConnection&)> shell_action(std::
 }
 
 void run_on_server(AppState& state, const std::string& id, std::string command, bool as_root, Reply reply) {
-    state.ssh.with_connection<records::CommandResult>(id, shell_action(std::move(command), as_root),
-                                             [reply = std::move(reply)](Result<records::CommandResult> result) {
-                                                 reply(to_answer(std::move(result)));
-                                             });
+    state.ssh.with_connection<records::CommandResult>(
+        id, shell_action(std::move(command), as_root),
+        [reply = std::move(reply)](Result<records::CommandResult> result) { reply(to_answer(std::move(result))); });
 }
 
 // Runs the servers one after another: each next server is queued when the
@@ -54,7 +53,8 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
             return;
         }
         state.ssh.with_connection<records::CommandResult>(
-            ids[index], shell_action(command, as_root), [self = shared_from_this(), index](Result<records::CommandResult> result) {
+            ids[index], shell_action(command, as_root),
+            [self = shared_from_this(), index](Result<records::CommandResult> result) {
                 Json outcome = result ? Json{{"Ok", to_json(*result)}} : Json{{"Err", result.error()}};
                 self->pairs.push_back(Json::array({self->ids[index], std::move(outcome)}));
                 asio::post(self->state.pool, [self] { self->next(); });
@@ -115,11 +115,11 @@ void exec_sudo_command(std::string_view name, const Json& args, AppState& state,
 }
 
 void terminal_exec(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<std::string, std::string, bool>(
-        name, args, reply, {"serverId", "command", "useSudo"},
-        [&](const std::string& id, std::string command, bool use_sudo) {
-            run_on_server(state, id, std::move(command), use_sudo, std::move(reply));
-        });
+    with_args<std::string, std::string, bool>(name, args, reply, {"serverId", "command", "useSudo"},
+                                              [&](const std::string& id, std::string command, bool use_sudo) {
+                                                  run_on_server(state, id, std::move(command), use_sudo,
+                                                                std::move(reply));
+                                              });
 }
 
 void terminal_exec_multi(std::string_view name, const Json& args, AppState& state, Reply reply) {

@@ -134,15 +134,13 @@ void sftp_upload(std::string_view name, const Json& args, AppState& state, Reply
 }
 
 void sftp_download(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<std::string, std::string>(name, args, reply, {"serverId", "remotePath"},
-                                        [&](const std::string& id, std::string path) {
-                                            run_on_server(
-                                                state, id,
-                                                [path = std::move(path)](SshConnection& connection) {
-                                                    return download_base64(connection, path);
-                                                },
-                                                std::move(reply));
-                                        });
+    with_args<std::string, std::string>(
+        name, args, reply, {"serverId", "remotePath"}, [&](const std::string& id, std::string path) {
+            run_on_server(
+                state, id,
+                [path = std::move(path)](SshConnection& connection) { return download_base64(connection, path); },
+                std::move(reply));
+        });
 }
 
 void sftp_download_to_local(std::string_view name, const Json& args, AppState& state, Reply reply) {

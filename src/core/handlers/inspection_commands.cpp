@@ -30,8 +30,8 @@ void inspect_server(std::string_view name, const Json& args, AppState& state, Re
         state.ssh.with_connection<Json>(
             id,
             [command, as, parse](SshConnection& connection) -> Result<Json> {
-                auto result = as == As::Root ? ssh::exec_sudo(connection, command)
-                                             : ssh::exec(*connection.session, command);
+                auto result =
+                    as == As::Root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
                 if (!result) return std::unexpected(result.error());
                 return parse(connection, result->stdout_text);
             },
@@ -50,15 +50,16 @@ Json listing(const SshConnection&, const std::string& output) {
 // later one the share since the previous snapshot.
 void get_server_status(std::string_view name, const Json& args, AppState& state, Reply reply) {
     static inspect::CpuSamples cpu_samples;
-    inspect_server(name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
-                   [](const SshConnection& connection, const std::string& output) {
-                       inspect::ServerStatus status = inspect::parse_status(output, connection.config.id);
-                       if (auto times = inspect::status_cpu_times(output)) {
-                           if (auto live = cpu_samples.share_since_last(connection.config.id, connection.session, *times))
-                               status.cpu_percent = *live;
-                       }
-                       return inspect::to_json(status);
-                   });
+    inspect_server(
+        name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
+        [](const SshConnection& connection, const std::string& output) {
+            inspect::ServerStatus status = inspect::parse_status(output, connection.config.id);
+            if (auto times = inspect::status_cpu_times(output)) {
+                if (auto live = cpu_samples.share_since_last(connection.config.id, connection.session, *times))
+                    status.cpu_percent = *live;
+            }
+            return inspect::to_json(status);
+        });
 }
 
 void get_processes(std::string_view name, const Json& args, AppState& state, Reply reply) {

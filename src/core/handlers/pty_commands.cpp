@@ -24,34 +24,33 @@ void pty_open(std::string_view name, const Json& args, AppState& state, Reply re
         name, args, reply, {"sessionId", "config", "cols", "rows"},
         [&](std::string id, records::ServerConfig config, std::uint32_t cols, std::uint32_t rows) {
             run_connect(state, std::move(reply),
-                     [&state, id = std::move(id), config = std::move(config), cols, rows]() -> Answer {
-                         auto emit = [&state](const std::string& event, const Json& payload) {
-                             state.emit(event, payload);
-                         };
-                         return null_or_error(state.pty.open(id, config, cols, rows, state.known_hosts, emit));
-                     });
+                        [&state, id = std::move(id), config = std::move(config), cols, rows]() -> Answer {
+                            auto emit = [&state](const std::string& event, const Json& payload) {
+                                state.emit(event, payload);
+                            };
+                            return null_or_error(state.pty.open(id, config, cols, rows, state.known_hosts, emit));
+                        });
         });
 }
 
 void pty_write(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<std::string, std::string>(name, args, reply, {"sessionId", "data"},
-                                        [&](const std::string& id, const std::string& data) {
-                                            // Decoded before the id is looked up.
-                                            auto bytes = base64::decode(data);
-                                            if (!bytes) {
-                                                reply(std::unexpected("base64 decode: " + bytes.error()));
-                                                return;
-                                            }
-                                            state.pty.write(id, std::move(*bytes),
-                                                            [reply = std::move(reply)](auto outcome) {
-                                                                reply(null_or_error(outcome));
-                                                            });
-                                        });
+    with_args<std::string, std::string>(
+        name, args, reply, {"sessionId", "data"}, [&](const std::string& id, const std::string& data) {
+            // Decoded before the id is looked up.
+            auto bytes = base64::decode(data);
+            if (!bytes) {
+                reply(std::unexpected("base64 decode: " + bytes.error()));
+                return;
+            }
+            state.pty.write(id, std::move(*bytes),
+                            [reply = std::move(reply)](auto outcome) { reply(null_or_error(outcome)); });
+        });
 }
 
 void pty_resize(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string, std::uint32_t, std::uint32_t>(
-        name, args, reply, {"sessionId", "cols", "rows"}, [&](const std::string& id, std::uint32_t cols, std::uint32_t rows) {
+        name, args, reply, {"sessionId", "cols", "rows"},
+        [&](const std::string& id, std::uint32_t cols, std::uint32_t rows) {
             state.pty.resize(id, cols, rows);
             reply(Json(nullptr));
         });

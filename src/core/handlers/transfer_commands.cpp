@@ -161,7 +161,8 @@ Result<Json> send_all(std::FILE* local, ssh::SftpFile& file, Meter& meter) {
 }
 
 Result<Json> upload(SshConnection& connection, AppState& state, const std::string& local_path,
-                    const std::string& remote_path, std::shared_ptr<std::atomic<bool>> cancelled, const std::string& id) {
+                    const std::string& remote_path, std::shared_ptr<std::atomic<bool>> cancelled,
+                    const std::string& id) {
     LocalFile local(std::fopen(local_path.c_str(), "rb"));
     if (!local) return std::unexpected("로컬 파일 열기 실패: " + std::string(std::strerror(errno)));
     auto total = local_size(local.get());
@@ -181,7 +182,8 @@ Result<Json> upload(SshConnection& connection, AppState& state, const std::strin
 }
 
 Result<Json> download(SshConnection& connection, AppState& state, const std::string& remote_path,
-                      const std::string& local_path, std::shared_ptr<std::atomic<bool>> cancelled, const std::string& id) {
+                      const std::string& local_path, std::shared_ptr<std::atomic<bool>> cancelled,
+                      const std::string& id) {
     auto sftp = SftpSession::start(*connection.session);
     if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
     auto file = sftp->open_read(remote_path);

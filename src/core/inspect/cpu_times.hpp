@@ -35,8 +35,8 @@ public:
     // `now` then replaces. None for a connection's first sample and after the
     // counters went backwards (the server restarted). Samples taken within the
     // same clock tick keep the previous sample and answer the last share.
-    std::optional<double> share_since_last(const std::string& server_id,
-                                           const std::shared_ptr<const void>& connection, CpuTimes now);
+    std::optional<double> share_since_last(const std::string& server_id, const std::shared_ptr<const void>& connection,
+                                           CpuTimes now);
 
 private:
     struct Entry {

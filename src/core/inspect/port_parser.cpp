@@ -20,7 +20,8 @@ std::string owner_name(std::string_view owner) {
     const std::size_t open = owner.find('"');
     if (open == std::string_view::npos) return "unknown";
     const std::size_t close = owner.find('"', open + 1);
-    return std::string(owner.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    return std::string(
+        owner.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
 std::uint32_t owner_pid(std::string_view owner) {
@@ -42,10 +43,10 @@ std::vector<PortInfo> parse_ports(std::string_view output) {
         if (t.size() < 5) continue;
         const std::string_view endpoint = t[3];
         const std::size_t colon = endpoint.rfind(':');
-        const std::string_view address = colon == std::string_view::npos ? std::string_view() : endpoint.substr(0, colon);
-        const std::string_view port_text = colon == std::string_view::npos
-                                               ? endpoint.substr(first_char_length(endpoint))
-                                               : endpoint.substr(colon + 1);
+        const std::string_view address =
+            colon == std::string_view::npos ? std::string_view() : endpoint.substr(0, colon);
+        const std::string_view port_text =
+            colon == std::string_view::npos ? endpoint.substr(first_char_length(endpoint)) : endpoint.substr(colon + 1);
         const std::uint16_t port = parse_u16(port_text).value_or(0);
         if (port == 0) continue;
         ports.push_back({.port = port,

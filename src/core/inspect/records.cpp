@@ -27,22 +27,27 @@ Json to_json(const ServerStatus& s) {
 }
 
 Json to_json(const ProcessInfo& p) {
-    return {{"pid", p.pid},   {"user", p.user},           {"cpu", float_json(p.cpu)}, {"mem", float_json(p.mem)},
-            {"command", p.command}, {"mem_bytes", p.mem_bytes}, {"time", p.time}};
+    return {{"pid", p.pid},
+            {"user", p.user},
+            {"cpu", float_json(p.cpu)},
+            {"mem", float_json(p.mem)},
+            {"command", p.command},
+            {"mem_bytes", p.mem_bytes},
+            {"time", p.time}};
 }
 
 Json to_json(const ServiceInfo& s) {
-    return {{"name", s.name},  {"status", s.status},     {"enabled", false},
-            {"pid", nullptr},  {"memory", nullptr},      {"description", s.description}};
+    return {{"name", s.name}, {"status", s.status}, {"enabled", false},
+            {"pid", nullptr}, {"memory", nullptr},  {"description", s.description}};
 }
 
 Json to_json(const DiskInfo& d) {
-    return {{"filesystem", d.filesystem}, {"mount_point", d.mount_point}, {"total", d.total},
-            {"used", d.used},             {"available", d.available},     {"percent", float_json(d.percent)}};
+    return {{"filesystem", d.filesystem}, {"mount_point", d.mount_point},    {"total", d.total}, {"used", d.used},
+            {"available", d.available},   {"percent", float_json(d.percent)}};
 }
 
 Json to_json(const PortInfo& p) {
-    return {{"port", p.port}, {"protocol", "TCP"},  {"process", p.process},
+    return {{"port", p.port}, {"protocol", "TCP"}, {"process", p.process},
             {"pid", p.pid},   {"state", "LISTEN"}, {"address", p.address}};
 }
 

@@ -64,7 +64,8 @@ std::string status_section(std::string_view output, std::string_view name) {
     std::size_t start = found + marker.size();
     while (start < output.size() && output[start] == '\n') ++start;
     const std::size_t end = output.find(kMarkerEdge, start);
-    return text::trim_unicode_space(output.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    return text::trim_unicode_space(
+        output.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 ServerStatus parse_status(std::string_view output, std::string id) {

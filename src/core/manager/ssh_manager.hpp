@@ -39,8 +39,7 @@ public:
     // no connection, and later with the same text when the connection was removed
     // before the action's turn came.
     template <class T>
-    void with_connection(const std::string& id,
-                         std::function<Result<T>(ssh::SshConnection&)> action,
+    void with_connection(const std::string& id, std::function<Result<T>(ssh::SshConnection&)> action,
                          std::function<void(Result<T>)> done);
 
 private:
@@ -59,8 +58,7 @@ private:
 };
 
 template <class T>
-void SshManager::with_connection(const std::string& id,
-                                 std::function<Result<T>(ssh::SshConnection&)> action,
+void SshManager::with_connection(const std::string& id, std::function<Result<T>(ssh::SshConnection&)> action,
                                  std::function<void(Result<T>)> done) {
     std::shared_ptr<Live> live = find(id);
     if (!live) {

@@ -22,21 +22,20 @@ constexpr char kUtf8Locale[] = "C.UTF-8";
 
 std::string tcp_message(const ssh::TcpFailure& failure) {
     switch (failure.step) {
-    case ssh::TcpFailure::Step::Resolve:
-        return "DNS error: " + failure.cause;
-    case ssh::TcpFailure::Step::NoAddress:
-        return "host not found";
-    case ssh::TcpFailure::Step::Connect:
-        break;
+        case ssh::TcpFailure::Step::Resolve:
+            return "DNS error: " + failure.cause;
+        case ssh::TcpFailure::Step::NoAddress:
+            return "host not found";
+        case ssh::TcpFailure::Step::Connect:
+            break;
     }
     return "connect error: " + failure.cause;
 }
 
 }  // namespace
 
-Result<std::shared_ptr<PtySession>> connect_terminal(const records::ServerConfig& config,
-                                                                          std::uint32_t cols, std::uint32_t rows,
-                                                                          ssh::KnownHosts& known_hosts) {
+Result<std::shared_ptr<PtySession>> connect_terminal(const records::ServerConfig& config, std::uint32_t cols,
+                                                     std::uint32_t rows, ssh::KnownHosts& known_hosts) {
     const ssh::ConnectDeadline deadline(config.timeout);
     const std::string timed_out = std::string("connect error: ") + ssh::kTimedOut;
     auto socket = ssh::connect_tcp(config.host, config.port, config.timeout);

@@ -16,8 +16,7 @@ namespace kovrane::pty {
 // Connects, checks the host key against the shared store before any credential
 // is sent, logs in, and starts the login shell on a `cols` x `rows`
 // pseudo-terminal. The session is left in non-blocking mode. Blocks throughout.
-Result<std::shared_ptr<PtySession>> connect_terminal(const records::ServerConfig& config,
-                                                                          std::uint32_t cols, std::uint32_t rows,
-                                                                          ssh::KnownHosts& known_hosts);
+Result<std::shared_ptr<PtySession>> connect_terminal(const records::ServerConfig& config, std::uint32_t cols,
+                                                     std::uint32_t rows, ssh::KnownHosts& known_hosts);
 
 }  // namespace kovrane::pty

@@ -41,9 +41,8 @@ void read_until_closed(pty::PtySession& session, const std::string& event, const
 
 }  // namespace
 
-Result<void> PtyManager::open(const std::string& id, const records::ServerConfig& config,
-                                                  std::uint32_t cols, std::uint32_t rows,
-                                                  ssh::KnownHosts& known_hosts, Emit emit) {
+Result<void> PtyManager::open(const std::string& id, const records::ServerConfig& config, std::uint32_t cols,
+                              std::uint32_t rows, ssh::KnownHosts& known_hosts, Emit emit) {
     auto session = pty::connect_terminal(config, cols, rows, known_hosts);
     if (!session) return std::unexpected(session.error());
 

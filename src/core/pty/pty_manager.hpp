@@ -32,7 +32,7 @@ public:
     // stored there) and starts its reader, which emits "pty-output-{id}" with
     // the Base64 of the raw bytes. Errors are the terminal's own texts.
     Result<void> open(const std::string& id, const records::ServerConfig& config, std::uint32_t cols,
-                                          std::uint32_t rows, ssh::KnownHosts& known_hosts, Emit emit);
+                      std::uint32_t rows, ssh::KnownHosts& known_hosts, Emit emit);
 
     // `bytes` are already decoded. Returns at once; `done` runs when the session
     // has sent them (on its own thread), or with "session not found" (at once),

@@ -89,8 +89,8 @@ int PtySession::send_queued() {
                 // libssh2 would send into a channel the server has already ended (the
                 // shell exited) and report success; the input would be lost unseen.
                 if (write.sent == 0 && libssh2_channel_eof(channel) == 1) {
-                    finished = std::unexpected(
-                        "write: " + ssh::session_error(LIBSSH2_ERROR_CHANNEL_CLOSED, "The remote end has closed the channel"));
+                    finished = std::unexpected("write: " + ssh::session_error(LIBSSH2_ERROR_CHANNEL_CLOSED,
+                                                                              "The remote end has closed the channel"));
                 }
                 while (!finished && write.sent < write.bytes.size()) {
                     const ssize_t n = libssh2_channel_write_ex(channel, 0, write.bytes.data() + write.sent,
@@ -99,9 +99,12 @@ int PtySession::send_queued() {
                         cut_short_ = true;
                         return libssh2_session_block_directions(session_->get());
                     }
-                    if (n < 0) finished = std::unexpected("write: " + session_->last_error());
-                    else if (n == 0) finished = std::unexpected("write: failed to write whole buffer");
-                    else write.sent += static_cast<std::size_t>(n);
+                    if (n < 0)
+                        finished = std::unexpected("write: " + session_->last_error());
+                    else if (n == 0)
+                        finished = std::unexpected("write: failed to write whole buffer");
+                    else
+                        write.sent += static_cast<std::size_t>(n);
                 }
                 cut_short_ = false;
                 if (!finished) finished.emplace();
@@ -124,7 +127,8 @@ void PtySession::drop_queued() {
         dropped.swap(queued_);
     }
     for (auto& entry : dropped) {
-        if (auto* write = std::get_if<Write>(&entry); write && write->done) write->done(std::unexpected("session closed"));
+        if (auto* write = std::get_if<Write>(&entry); write && write->done)
+            write->done(std::unexpected("session closed"));
     }
 }
 

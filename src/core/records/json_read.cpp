@@ -45,12 +45,24 @@ std::string quote_debug(std::string_view raw) {
         const std::size_t start = i;
         const std::uint32_t cp = next_code_point(text, i);
         switch (cp) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
-            case '\0': out.append("\\0"); break;
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            case '\0':
+                out.append("\\0");
+                break;
             default:
                 if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
                     out.append("\\u{");
@@ -152,9 +164,7 @@ std::string invalid_value(const Json& value, std::string_view expected) {
     return "invalid value: " + describe(value) + ", expected " + std::string(expected);
 }
 
-std::string missing_field(std::string_view name) {
-    return "missing field `" + std::string(name) + "`";
-}
+std::string missing_field(std::string_view name) { return "missing field `" + std::string(name) + "`"; }
 
 Result<std::string> string(const Json& value) {
     if (!value.is_string()) {
@@ -170,13 +180,9 @@ Result<bool> boolean(const Json& value) {
     return value.get<bool>();
 }
 
-Result<std::uint16_t> u16(const Json& value) {
-    return unsigned_integer<std::uint16_t>(value, "u16");
-}
+Result<std::uint16_t> u16(const Json& value) { return unsigned_integer<std::uint16_t>(value, "u16"); }
 
-Result<std::uint32_t> u32(const Json& value) {
-    return unsigned_integer<std::uint32_t>(value, "u32");
-}
+Result<std::uint32_t> u32(const Json& value) { return unsigned_integer<std::uint32_t>(value, "u32"); }
 
 Result<std::vector<std::string>> string_list(const Json& value) {
     if (!value.is_array()) {

@@ -12,9 +12,7 @@ namespace kovrane::records {
 
 namespace {
 
-std::string duplicate_field(std::string_view name) {
-    return "duplicate field `" + std::string(name) + "`";
-}
+std::string duplicate_field(std::string_view name) { return "duplicate field `" + std::string(name) + "`"; }
 
 // Stores one key's value into its slot. A slot filled twice means the key was
 // repeated, which is rejected rather than letting the last one win silently.
@@ -58,11 +56,9 @@ std::string expected_variants(std::span<const std::string_view> names) {
 // Reads the `type` tag of an internally tagged enum and returns the index of
 // the variant it names in `names`. The tag is settled before any of the
 // variant's own keys are looked at, wherever it sits in the object.
-Result<std::size_t> read_tag(const Json& value, std::string_view enum_name,
-                                                 std::span<const std::string_view> names) {
+Result<std::size_t> read_tag(const Json& value, std::string_view enum_name, std::span<const std::string_view> names) {
     if (!value.is_object()) {
-        return std::unexpected(
-            json_read::invalid_type(value, "internally tagged enum " + std::string(enum_name)));
+        return std::unexpected(json_read::invalid_type(value, "internally tagged enum " + std::string(enum_name)));
     }
     const auto tag = value.find("type");
     if (tag == value.end()) {
@@ -88,8 +84,7 @@ struct VariantFields {
     std::optional<std::optional<std::string>> passphrase;
 };
 
-Result<void> read_variant_fields(const Json& object, VariantFields& fields, bool wants_password,
-                           bool wants_key_file) {
+Result<void> read_variant_fields(const Json& object, VariantFields& fields, bool wants_password, bool wants_key_file) {
     for (const auto& [key, value] : object.items()) {
         Result<void> status;
         if (wants_password && key == "password") {
@@ -144,8 +139,7 @@ Result<AuthMethod> read_auth_method(const Json& value) {
     return BothAuth{std::move(*password), std::move(*path), optional_or_none(fields.passphrase)};
 }
 
-constexpr std::array<std::string_view, 5> kRootVariants = {"SudoSame", "SudoPassword", "Su",
-                                                           "RootDirect", "None"};
+constexpr std::array<std::string_view, 5> kRootVariants = {"SudoSame", "SudoPassword", "Su", "RootDirect", "None"};
 
 Result<RootMethod> read_root_method(const Json& value) {
     const auto variant = read_tag(value, "RootMethod", kRootVariants);
@@ -153,9 +147,12 @@ Result<RootMethod> read_root_method(const Json& value) {
         return std::unexpected(variant.error());
     }
     switch (*variant) {
-        case 0: return SudoSame{};
-        case 4: return NoRoot{};
-        default: break;
+        case 0:
+            return SudoSame{};
+        case 4:
+            return NoRoot{};
+        default:
+            break;
     }
     VariantFields fields;
     if (auto status = read_variant_fields(value, fields, true, false); !status) {
@@ -166,16 +163,19 @@ Result<RootMethod> read_root_method(const Json& value) {
         return std::unexpected(std::move(password.error()));
     }
     switch (*variant) {
-        case 1: return SudoPassword{std::move(*password)};
-        case 2: return SuRoot{std::move(*password)};
-        default: return RootDirect{std::move(*password)};
+        case 1:
+            return SudoPassword{std::move(*password)};
+        case 2:
+            return SuRoot{std::move(*password)};
+        default:
+            return RootDirect{std::move(*password)};
     }
 }
 
 // Declaration order: also the order of the positional (array) form.
 constexpr std::array<std::string_view, 14> kServerKeys = {
-    "id",       "name", "host",  "port",         "username",  "auth_method", "root_method",
-    "group",    "tags", "color", "default_path", "jump_host", "timeout",     "keepalive"};
+    "id",    "name", "host",  "port",         "username",  "auth_method", "root_method",
+    "group", "tags", "color", "default_path", "jump_host", "timeout",     "keepalive"};
 
 struct ServerFields {
     std::optional<std::string> id, name, host, username;
@@ -188,8 +188,7 @@ struct ServerFields {
 };
 
 // Reads one key into `fields`; returns false for a key the record does not have.
-Result<bool> read_server_key(ServerFields& f, std::string_view key,
-                                                 const Json& value) {
+Result<bool> read_server_key(ServerFields& f, std::string_view key, const Json& value) {
     Result<void> status;
     if (key == "id") {
         status = take(f.id, key, value, json_read::string);
@@ -288,8 +287,7 @@ Result<ServerConfig> read_server_config(const Json& value) {
             }
         }
         if (count > kServerKeys.size()) {
-            return std::unexpected("invalid length " + std::to_string(count) +
-                                   ", expected fewer elements in array");
+            return std::unexpected("invalid length " + std::to_string(count) + ", expected fewer elements in array");
         }
         return finish(fields);
     }

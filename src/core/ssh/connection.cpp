@@ -8,8 +8,7 @@ namespace kovrane::ssh {
 
 Result<SshConnection> connect(const records::ServerConfig& config, KnownHosts& known_hosts) {
     const ConnectDeadline deadline(config.timeout);
-    const std::string timed_out =
-        "연결 실패 (" + config.host + ":" + std::to_string(config.port) + "): " + kTimedOut;
+    const std::string timed_out = "연결 실패 (" + config.host + ":" + std::to_string(config.port) + "): " + kTimedOut;
 
     auto socket = open_tcp(config.host, config.port, config.timeout);
     if (!socket) return std::unexpected(socket.error());

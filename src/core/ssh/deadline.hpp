@@ -21,7 +21,8 @@ public:
     // when nothing is left. libssh2 measures a call's limit from its start, so
     // arming before each call bounds the sum.
     bool arm(LIBSSH2_SESSION* session) const {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         libssh2_session_set_timeout(session, std::max<long>(1, static_cast<long>(left.count())));
         return true;

@@ -36,8 +36,7 @@ bool write_all(LIBSSH2_CHANNEL* channel, std::string_view data) {
 
 }  // namespace
 
-Result<records::CommandResult> exec(Session& session, std::string_view command,
-                                               PromptResponder* responder) {
+Result<records::CommandResult> exec(Session& session, std::string_view command, PromptResponder* responder) {
     LIBSSH2_SESSION* raw = session.get();
     SilenceLimit limit(raw);
     LIBSSH2_CHANNEL* opened = libssh2_channel_open_session(raw);

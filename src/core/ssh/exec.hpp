@@ -31,8 +31,7 @@ inline constexpr std::string_view kEnvironmentPrefix =
 // Runs the command as the login user on a pseudo-terminal; output is capped,
 // bounded by a silence limit, decoded and cleaned. A responder, when given,
 // may type into the command's input as its output arrives.
-Result<records::CommandResult> exec(Session& session, std::string_view command,
-                                               PromptResponder* responder = nullptr);
+Result<records::CommandResult> exec(Session& session, std::string_view command, PromptResponder* responder = nullptr);
 
 // Runs the whole command text with root rights as the connection's root method says.
 Result<records::CommandResult> exec_sudo(const SshConnection& connection, std::string_view command);

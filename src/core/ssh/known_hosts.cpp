@@ -48,13 +48,20 @@ using KnownHostsHandle = std::unique_ptr<LIBSSH2_KNOWNHOSTS, KnownHostsFree>;
 
 int key_type_bits(int hostkey_type) {
     switch (hostkey_type) {
-        case LIBSSH2_HOSTKEY_TYPE_RSA: return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
-        case LIBSSH2_HOSTKEY_TYPE_DSS: return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
-        case LIBSSH2_HOSTKEY_TYPE_ECDSA_256: return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
-        case LIBSSH2_HOSTKEY_TYPE_ECDSA_384: return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
-        case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
-        case LIBSSH2_HOSTKEY_TYPE_ED25519: return LIBSSH2_KNOWNHOST_KEY_ED25519;
-        default: return LIBSSH2_KNOWNHOST_KEY_UNKNOWN;
+        case LIBSSH2_HOSTKEY_TYPE_RSA:
+            return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
+        case LIBSSH2_HOSTKEY_TYPE_DSS:
+            return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_256:
+            return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_384:
+            return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_521:
+            return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
+        case LIBSSH2_HOSTKEY_TYPE_ED25519:
+            return LIBSSH2_KNOWNHOST_KEY_ED25519;
+        default:
+            return LIBSSH2_KNOWNHOST_KEY_UNKNOWN;
     }
 }
 
@@ -87,15 +94,14 @@ bool is_entry(const std::string& line) {
 // Loads one line into a collection; lines that libssh2 cannot read (marker lines,
 // key types it does not know) are skipped rather than spoiling the whole store.
 bool load_line(LIBSSH2_KNOWNHOSTS* hosts, const std::string& line) {
-    return is_entry(line) && libssh2_knownhost_readline(hosts, line.data(), line.size(),
-                                                        LIBSSH2_KNOWNHOST_FILE_OPENSSH) == 0;
+    return is_entry(line) &&
+           libssh2_knownhost_readline(hosts, line.data(), line.size(), LIBSSH2_KNOWNHOST_FILE_OPENSSH) == 0;
 }
 
 int check(LIBSSH2_KNOWNHOSTS* hosts, const std::string& name, const char* key, std::size_t length, int type_bits) {
     libssh2_knownhost* found = nullptr;
     return libssh2_knownhost_checkp(hosts, name.c_str(), -1, key, length,
-                                    LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | type_bits,
-                                    &found);
+                                    LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | type_bits, &found);
 }
 
 // A key type of 0 makes libssh2 compare the key with every line of the host,
@@ -142,8 +148,8 @@ Result<LockedStore> open_store(const std::filesystem::path& file, int open_flags
 
 }  // namespace
 
-Result<void> KnownHosts::prefer_stored_key_types(LIBSSH2_SESSION* session,
-                                                                      const std::string& host, std::uint16_t port) {
+Result<void> KnownHosts::prefer_stored_key_types(LIBSSH2_SESSION* session, const std::string& host,
+                                                 std::uint16_t port) {
     const std::string endpoint = host + ":" + std::to_string(port);
     const auto failed = [&](const std::string& cause) {
         return std::unexpected("호스트 키 확인 실패 (" + endpoint + "): " + cause);
@@ -186,8 +192,7 @@ Result<void> KnownHosts::prefer_stored_key_types(LIBSSH2_SESSION* session,
     return {};
 }
 
-Result<void> KnownHosts::verify(LIBSSH2_SESSION* session, const std::string& host,
-                                                    std::uint16_t port) {
+Result<void> KnownHosts::verify(LIBSSH2_SESSION* session, const std::string& host, std::uint16_t port) {
     const std::string endpoint = host + ":" + std::to_string(port);
     const auto failed = [&](const std::string& cause) {
         return std::unexpected("호스트 키 확인 실패 (" + endpoint + "): " + cause);
@@ -223,11 +228,12 @@ Result<void> KnownHosts::verify(LIBSSH2_SESSION* session, const std::string& hos
                     line_number = i + 1;
                 }
             }
-            return std::unexpected(
-                "호스트 키 불일치 (" + endpoint + "): 서버가 보낸 호스트 키가 저장된 키와 다릅니다. "
-                "서버가 다시 설치되었거나 누군가 연결을 가로채고 있을 수 있어 연결을 거부했습니다. "
-                "서버의 새 키가 맞다면 " + file_.string() + " 파일의 " + std::to_string(line_number) +
-                "번째 줄을 삭제한 뒤 다시 연결하세요");
+            return std::unexpected("호스트 키 불일치 (" + endpoint +
+                                   "): 서버가 보낸 호스트 키가 저장된 키와 다릅니다. "
+                                   "서버가 다시 설치되었거나 누군가 연결을 가로채고 있을 수 있어 연결을 거부했습니다. "
+                                   "서버의 새 키가 맞다면 " +
+                                   file_.string() + " 파일의 " + std::to_string(line_number) +
+                                   "번째 줄을 삭제한 뒤 다시 연결하세요");
         }
         case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND:
             break;
@@ -237,8 +243,7 @@ Result<void> KnownHosts::verify(LIBSSH2_SESSION* session, const std::string& hos
 
     libssh2_knownhost* added = nullptr;
     if (libssh2_knownhost_addc(store.get(), name.c_str(), nullptr, key, key_length, nullptr, 0,
-                               LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | type_bits,
-                               &added) != 0) {
+                               LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | type_bits, &added) != 0) {
         return failed(last_error(session));
     }
     char entry[8192];

@@ -21,14 +21,12 @@ public:
     // is trusted and recorded (trust on first use); a stored key passes; any other
     // key, also one of a type the store has no line for, is refused with a
     // message that names the host and the line to remove.
-    Result<void> verify(LIBSSH2_SESSION* session, const std::string& host,
-                                            std::uint16_t port);
+    Result<void> verify(LIBSSH2_SESSION* session, const std::string& host, std::uint16_t port);
 
     // Before the handshake: when the store holds keys for the host, asks the
     // server to prove a key of those types first, so that a host with keys of
     // several types is checked against the one the store has.
-    Result<void> prefer_stored_key_types(LIBSSH2_SESSION* session, const std::string& host,
-                                                             std::uint16_t port);
+    Result<void> prefer_stored_key_types(LIBSSH2_SESSION* session, const std::string& host, std::uint16_t port);
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -8,20 +8,18 @@ namespace {
 bool key_login(LIBSSH2_SESSION* session, const std::string& user, const std::string& path,
                const std::optional<std::string>& passphrase) {
     // No public-key file: libssh2 derives the public key from the private one.
-    return libssh2_userauth_publickey_fromfile_ex(session, user.c_str(), static_cast<unsigned>(user.size()),
-                                                  nullptr, path.c_str(),
-                                                  passphrase ? passphrase->c_str() : nullptr) == 0;
+    return libssh2_userauth_publickey_fromfile_ex(session, user.c_str(), static_cast<unsigned>(user.size()), nullptr,
+                                                  path.c_str(), passphrase ? passphrase->c_str() : nullptr) == 0;
 }
 
 bool password_login(LIBSSH2_SESSION* session, const std::string& user, const std::string& password) {
-    return libssh2_userauth_password_ex(session, user.c_str(), static_cast<unsigned>(user.size()),
-                                        password.c_str(), static_cast<unsigned>(password.size()), nullptr) == 0;
+    return libssh2_userauth_password_ex(session, user.c_str(), static_cast<unsigned>(user.size()), password.c_str(),
+                                        static_cast<unsigned>(password.size()), nullptr) == 0;
 }
 
 }  // namespace
 
-Result<void> log_in(Session& session, const records::ServerConfig& config,
-                                        const LoginFailureTexts& texts) {
+Result<void> log_in(Session& session, const records::ServerConfig& config, const LoginFailureTexts& texts) {
     LIBSSH2_SESSION* raw = session.get();
     const std::string& user = config.username;
     const auto refused = [&](std::string_view prefix) {

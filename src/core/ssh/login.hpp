@@ -17,7 +17,6 @@ struct LoginFailureTexts {
     std::string_view key_then_password;
 };
 
-Result<void> log_in(Session& session, const records::ServerConfig& config,
-                                        const LoginFailureTexts& texts);
+Result<void> log_in(Session& session, const records::ServerConfig& config, const LoginFailureTexts& texts);
 
 }  // namespace kovrane::ssh

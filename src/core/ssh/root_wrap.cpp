@@ -47,8 +47,7 @@ public:
                 break;
             }
             if (prompt_at == std::string::npos) {
-                scan_from_ = std::max(scan_from_,
-                                      rescan_from(output.size(), std::max(prompt_.size(), start_.size())));
+                scan_from_ = std::max(scan_from_, rescan_from(output.size(), std::max(prompt_.size(), start_.size())));
                 break;
             }
             output.erase(prompt_at, prompt_.size());
@@ -123,7 +122,7 @@ public:
                 return password_ + "\n";
             }
             if (tail.find('\n') == std::string_view::npos) return {};  // a prompt still arriving
-            state_ = State::WaitRoot;  // su failed before asking; keep what it said
+            state_ = State::WaitRoot;                                  // su failed before asking; keep what it said
             scan_from_ = cursor_;
         }
         if (state_ == State::WaitRoot) {
@@ -169,19 +168,20 @@ std::string root_script(std::string_view command, std::string_view nonce) {
 RootCommand through_sudo(std::string_view command, const std::string& password, std::string_view nonce) {
     const std::string prompt_argument = "[kovrane-sudo-%%" + std::string(nonce) + "]";
     std::string prompt = "[kovrane-sudo-%" + std::string(nonce) + "]";
-    return {"sudo -S -p " + text::shell_quote(prompt_argument) + " sh -c " +
-                text::shell_quote(root_script(command, nonce)),
-            std::make_unique<SudoResponder>(std::move(prompt), marker("root", nonce), password)};
+    return {
+        "sudo -S -p " + text::shell_quote(prompt_argument) + " sh -c " + text::shell_quote(root_script(command, nonce)),
+        std::make_unique<SudoResponder>(std::move(prompt), marker("root", nonce), password)};
 }
 
 }  // namespace
 
 Result<RootCommand> wrap_for_root(const records::ServerConfig& config, std::string_view command,
-                                                      std::string_view nonce) {
+                                  std::string_view nonce) {
     const records::RootMethod& method = config.root_method;
     if (std::holds_alternative<records::NoRoot>(method)) return std::unexpected("Root 권한이 설정되지 않았습니다");
     if (std::holds_alternative<records::RootDirect>(method)) return RootCommand{std::string(command), nullptr};
-    if (const auto* sudo = std::get_if<records::SudoPassword>(&method)) return through_sudo(command, sudo->password, nonce);
+    if (const auto* sudo = std::get_if<records::SudoPassword>(&method))
+        return through_sudo(command, sudo->password, nonce);
     if (const auto* su = std::get_if<records::SuRoot>(&method)) {
         return RootCommand{print_marker("su", nonce) + "; su -c " + text::shell_quote(root_script(command, nonce)),
                            std::make_unique<SuResponder>(marker("su", nonce), marker("root", nonce), su->password)};

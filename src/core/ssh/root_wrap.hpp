@@ -27,7 +27,7 @@ struct RootCommand {
 
 // `nonce` makes the prompt markers unguessable for the command's own output.
 Result<RootCommand> wrap_for_root(const records::ServerConfig& config, std::string_view command,
-                                                      std::string_view nonce);
+                                  std::string_view nonce);
 
 // 16 random hexadecimal digits.
 std::string random_nonce();

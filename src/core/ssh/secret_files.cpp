@@ -134,8 +134,9 @@ Result<RunDir> write_secrets(SftpSession& sftp, const std::vector<records::Named
 Result<void> check_secret_names(const std::vector<records::NamedSecret>& secrets) {
     for (const records::NamedSecret& secret : secrets) {
         if (!valid_name(secret.name)) {
-            return std::unexpected("유효하지 않은 비밀 변수 이름입니다 (영문자, 숫자, _만 쓰고 숫자로 시작하지 않아야 합니다): " +
-                                   secret.name);
+            return std::unexpected(
+                "유효하지 않은 비밀 변수 이름입니다 (영문자, 숫자, _만 쓰고 숫자로 시작하지 않아야 합니다): " +
+                secret.name);
         }
     }
     return {};
@@ -165,8 +166,8 @@ std::string secrets_wrapper(std::string_view command, const std::vector<records:
     // clean-up above still runs, and its variables stay out of the wrapper's way.
     text += "(\n";
     for (const records::NamedSecret& secret : secrets) {
-        text += secret.name + "=" + text::shell_quote(join(readable_dir, secret.name)) + "; export " + secret.name +
-                "\n";
+        text +=
+            secret.name + "=" + text::shell_quote(join(readable_dir, secret.name)) + "; export " + secret.name + "\n";
     }
     const bool blank = text::trim_unicode_space(command).empty();
     text += blank ? std::string(":") : std::string(command);
@@ -187,8 +188,7 @@ bool needs_command_file(const records::ServerConfig& config, std::string_view co
 }
 
 Result<records::CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
-                                                                 const std::vector<records::NamedSecret>& secrets,
-                                                                 bool as_root) {
+                                                      const std::vector<records::NamedSecret>& secrets, bool as_root) {
     Session& session = *connection.session;
     const auto run_plain = [&](std::string_view text) {
         return as_root ? exec_sudo(connection, text) : exec(session, text);

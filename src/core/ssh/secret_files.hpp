@@ -49,7 +49,6 @@ bool needs_command_file(const records::ServerConfig& config, std::string_view co
 // the text itself when it is too long to send), runs the command and removes
 // the files; clears run directories left over by interrupted runs first.
 Result<records::CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
-                                                                 const std::vector<records::NamedSecret>& secrets,
-                                                                 bool as_root);
+                                                      const std::vector<records::NamedSecret>& secrets, bool as_root);
 
 }  // namespace kovrane::ssh

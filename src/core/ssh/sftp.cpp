@@ -28,9 +28,8 @@ unsigned length(std::string_view path) { return static_cast<unsigned>(path.size(
 }  // namespace
 
 std::string SftpSession::fail() {
-    last_status_ = libssh2_session_last_errno(session_) == LIBSSH2_ERROR_SFTP_PROTOCOL
-                       ? libssh2_sftp_last_error(sftp_.get())
-                       : 0;
+    last_status_ =
+        libssh2_session_last_errno(session_) == LIBSSH2_ERROR_SFTP_PROTOCOL ? libssh2_sftp_last_error(sftp_.get()) : 0;
     return sftp_error(session_, sftp_.get());
 }
 
@@ -41,8 +40,7 @@ Result<SftpFile> SftpSession::open(std::string_view path, unsigned long flags, l
     return SftpFile(session_, sftp_.get(), handle);
 }
 
-Result<void> SftpSession::write_new_file(std::string_view path, std::string_view content,
-                                                             long mode) {
+Result<void> SftpSession::write_new_file(std::string_view path, std::string_view content, long mode) {
     auto file = open(path, LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_EXCL, mode);
     if (!file) return std::unexpected(file.error());
     if (auto written = file->write_all(content); !written) return written;
@@ -51,8 +49,8 @@ Result<void> SftpSession::write_new_file(std::string_view path, std::string_view
 
 Result<std::string> SftpSession::realpath(std::string_view path) {
     char target[4096];
-    const int n = libssh2_sftp_symlink_ex(sftp_.get(), path.data(), length(path), target, sizeof target,
-                                          LIBSSH2_SFTP_REALPATH);
+    const int n =
+        libssh2_sftp_symlink_ex(sftp_.get(), path.data(), length(path), target, sizeof target, LIBSSH2_SFTP_REALPATH);
     if (n < 0) return std::unexpected(fail());
     return std::string(target, static_cast<std::size_t>(n));
 }
@@ -112,9 +110,7 @@ Result<std::uint64_t> SftpFile::size() {
     return attributes.filesize;
 }
 
-Result<SftpFile> SftpSession::open_read(std::string_view path) {
-    return open(path, LIBSSH2_FXF_READ, 0);
-}
+Result<SftpFile> SftpSession::open_read(std::string_view path) { return open(path, LIBSSH2_FXF_READ, 0); }
 
 Result<SftpFile> SftpSession::open_write(std::string_view path) {
     return open(path, LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_TRUNC,

@@ -70,8 +70,8 @@ std::expected<Socket, TcpFailure> connect_tcp(const std::string& host, std::uint
     const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     std::unique_ptr<addrinfo, AddrInfoFree> addresses(found);
     if (rc != 0) {
-        return std::unexpected(TcpFailure{TcpFailure::Step::Resolve,
-                                          rc == EAI_SYSTEM ? os_error(errno) : ::gai_strerror(rc)});
+        return std::unexpected(
+            TcpFailure{TcpFailure::Step::Resolve, rc == EAI_SYSTEM ? os_error(errno) : ::gai_strerror(rc)});
     }
     if (!addresses) return std::unexpected(TcpFailure{TcpFailure::Step::NoAddress, {}});
 
@@ -103,18 +103,17 @@ std::expected<Socket, TcpFailure> connect_tcp(const std::string& host, std::uint
     return socket;
 }
 
-Result<Socket> open_tcp(const std::string& host, std::uint16_t port,
-                                            std::uint32_t timeout_seconds) {
+Result<Socket> open_tcp(const std::string& host, std::uint16_t port, std::uint32_t timeout_seconds) {
     auto socket = connect_tcp(host, port, timeout_seconds);
     if (socket) return std::move(*socket);
     const TcpFailure& failure = socket.error();
     switch (failure.step) {
-    case TcpFailure::Step::Resolve:
-        return std::unexpected("호스트 확인 실패 (" + host + "): " + failure.cause);
-    case TcpFailure::Step::NoAddress:
-        return std::unexpected("호스트를 찾을 수 없습니다: " + host);
-    case TcpFailure::Step::Connect:
-        break;
+        case TcpFailure::Step::Resolve:
+            return std::unexpected("호스트 확인 실패 (" + host + "): " + failure.cause);
+        case TcpFailure::Step::NoAddress:
+            return std::unexpected("호스트를 찾을 수 없습니다: " + host);
+        case TcpFailure::Step::Connect:
+            break;
     }
     return std::unexpected("연결 실패 (" + host + ":" + std::to_string(port) + "): " + failure.cause);
 }

@@ -39,7 +39,6 @@ std::expected<Socket, TcpFailure> connect_tcp(const std::string& host, std::uint
 
 // connect_tcp with the connection manager's messages: complete Korean texts
 // naming the failed step.
-Result<Socket> open_tcp(const std::string& host, std::uint16_t port,
-                                            std::uint32_t timeout_seconds);
+Result<Socket> open_tcp(const std::string& host, std::uint16_t port, std::uint32_t timeout_seconds);
 
 }  // namespace kovrane::ssh

@@ -10,21 +10,13 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr char kEsc = '\x1b';
 constexpr char kBel = '\x07';
 
-unsigned char byte_at(std::string_view s, std::size_t i) {
-    return static_cast<unsigned char>(s[i]);
-}
+unsigned char byte_at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-bool is_continuation(unsigned char b) {
-    return b >= 0x80 && b <= 0xBF;
-}
+bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool is_ascii_space(unsigned char b) {
-    return b == ' ' || (b >= '\t' && b <= '\r');
-}
+bool is_ascii_space(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
 struct CharScan {
     std::size_t length;  // at least 1
@@ -79,7 +71,7 @@ bool is_wide_space(std::string_view s) {
         return false;
     }
     const unsigned char last = byte_at(s, 2);
-    return (last >= 0x80 && last <= 0x8A)  // U+2000..U+200A
+    return (last >= 0x80 && last <= 0x8A)                    // U+2000..U+200A
            || last == 0xA8 || last == 0xA9 || last == 0xAF;  // U+2028, U+2029, U+202F
 }
 
