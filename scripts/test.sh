@@ -23,5 +23,6 @@ tests/testhost/selftest.sh "$PWD/build/testhost-selftest" || status=1
 ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@" || status=1
 # The UI's tests reach the desktop keyring through a private D-Bus session.
 (cd ui && npm run lint) || status=1
+scripts/check-format.sh || status=1
 (cd ui && scripts/with-keyring.sh bash -c 'npm test && npm run test:e2e') || status=1
 exit $status

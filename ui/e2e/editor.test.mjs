@@ -9,7 +9,6 @@ import { needsSshd, serverEntry, shot, sshd, uiForTests, waitForStored } from '.
 
 const ui = uiForTests();
 
-
 /** Records the command names the page sends to the core from now on (the page reloads to open a fresh socket). */
 async function recordCommands(page) {
   const sent = [];
@@ -38,11 +37,12 @@ async function watchTestButton(page) {
   await page.evaluate(() => {
     const button = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('연결 테스트'));
     window.__testButtonStates = [];
-    const note = () => window.__testButtonStates.push({
-      text: button.textContent,
-      disabled: button.disabled,
-      pulsing: button.querySelector('svg.pulse') !== null,
-    });
+    const note = () =>
+      window.__testButtonStates.push({
+        text: button.textContent,
+        disabled: button.disabled,
+        pulsing: button.querySelector('svg.pulse') !== null,
+      });
     new MutationObserver(note).observe(button, { subtree: true, childList: true, characterData: true, attributes: true });
   });
 }
@@ -92,7 +92,10 @@ test('registers a server through the form after a successful connection test', n
   assert.equal(await banner.textContent(), `✓ connected\n${uname}`);
   assert.equal(await banner.getAttribute('data-ok'), 'true');
   const states = await page.evaluate(() => window.__testButtonStates);
-  assert.ok(states.some((s) => s.text === '테스트 중...' && s.disabled && s.pulsing), JSON.stringify(states));
+  assert.ok(
+    states.some((s) => s.text === '테스트 중...' && s.disabled && s.pulsing),
+    JSON.stringify(states),
+  );
   assert.equal(await page.getByRole('button', { name: '연결 테스트' }).isEnabled(), true);
   await shot(page, 'editor-test-success');
 
@@ -115,9 +118,20 @@ test('registers a server through the form after a successful connection test', n
   assert.deepEqual(
     { ...saved, id: undefined, auth_method: saved.auth_method.type },
     {
-      id: undefined, name: 'Editor web', host: sshd.SSHD_HOST, port: Number(sshd.SSHD_PORT), username: sshd.SUDO_USER,
-      auth_method: 'Password', root_method: { type: 'SudoSame' }, tags: ['web', 'nginx'], color: '#3b82f6',
-      timeout: 30, keepalive: 60, db_user: 'root', db_password: '', db_use_socket: true,
+      id: undefined,
+      name: 'Editor web',
+      host: sshd.SSHD_HOST,
+      port: Number(sshd.SSHD_PORT),
+      username: sshd.SUDO_USER,
+      auth_method: 'Password',
+      root_method: { type: 'SudoSame' },
+      tags: ['web', 'nginx'],
+      color: '#3b82f6',
+      timeout: 30,
+      keepalive: 60,
+      db_user: 'root',
+      db_password: '',
+      db_use_socket: true,
     },
   );
 });
@@ -162,16 +176,38 @@ test('an empty name is refused with its message and nothing is sent', { timeout:
 test('editing shows the chosen server and changes only that server', { timeout: 60_000 }, async () => {
   const host = '192.0.2.1';
   const alpha = {
-    id: 'alpha', name: 'Alpha', host, port: 22, username: 'ops',
-    auth_method: { type: 'Password', password: 'alpha pw' }, root_method: { type: 'SudoSame' },
-    tags: ['web'], timeout: 30, keepalive: 60, db_user: 'root', db_password: '', db_use_socket: true,
+    id: 'alpha',
+    name: 'Alpha',
+    host,
+    port: 22,
+    username: 'ops',
+    auth_method: { type: 'Password', password: 'alpha pw' },
+    root_method: { type: 'SudoSame' },
+    tags: ['web'],
+    timeout: 30,
+    keepalive: 60,
+    db_user: 'root',
+    db_password: '',
+    db_use_socket: true,
   };
   const beta = {
-    id: 'beta', name: 'Beta', host: '192.0.2.2', port: 2222, username: 'deploy',
+    id: 'beta',
+    name: 'Beta',
+    host: '192.0.2.2',
+    port: 2222,
+    username: 'deploy',
     auth_method: { type: 'KeyFile', path: '~/.ssh/beta', passphrase: 'beta phrase' },
-    root_method: { type: 'Su', password: 'root pw' }, group: 'imported', jump_host: 'bastion',
-    tags: ['db', 'prod'], color: '#ef4444', default_path: '/srv', timeout: 12, keepalive: 25,
-    db_user: 'admin', db_password: 'db pw', db_use_socket: false,
+    root_method: { type: 'Su', password: 'root pw' },
+    group: 'imported',
+    jump_host: 'bastion',
+    tags: ['db', 'prod'],
+    color: '#ef4444',
+    default_path: '/srv',
+    timeout: 12,
+    keepalive: 25,
+    db_user: 'admin',
+    db_password: 'db pw',
+    db_use_socket: false,
   };
   const page = await ui().newPage({ servers: [alpha, beta], settings: WIDE, viewport: { width: 1400, height: 1500 } });
 

@@ -28,21 +28,38 @@ after(async () => {
   assert.deepEqual(ui?.problems ?? [], []);
 });
 
-
 /** Runs a command on the test host as the page's login user, through OpenSSH. */
 function sshAsLoginUser(command) {
   return execFileSync(
     'setsid',
     [
-      '-w', 'ssh', '-p', sshd.SSHD_PORT,
-      '-o', `UserKnownHostsFile=${sshd.SSHD_KNOWN_HOSTS}`, '-o', 'StrictHostKeyChecking=yes',
-      '-o', 'PreferredAuthentications=password', '-o', 'PubkeyAuthentication=no', '-o', 'NumberOfPasswordPrompts=1',
-      `${sshd.SUDO_USER}@${sshd.SSHD_HOST}`, command,
+      '-w',
+      'ssh',
+      '-p',
+      sshd.SSHD_PORT,
+      '-o',
+      `UserKnownHostsFile=${sshd.SSHD_KNOWN_HOSTS}`,
+      '-o',
+      'StrictHostKeyChecking=yes',
+      '-o',
+      'PreferredAuthentications=password',
+      '-o',
+      'PubkeyAuthentication=no',
+      '-o',
+      'NumberOfPasswordPrompts=1',
+      `${sshd.SUDO_USER}@${sshd.SSHD_HOST}`,
+      command,
     ],
     {
       encoding: 'utf8',
       stdio: ['ignore', 'pipe', 'pipe'],
-      env: { ...process.env, KVT_SECRET: sshd.SUDO_PASSWORD, SSH_ASKPASS: path.join(askpassDir, 'askpass'), SSH_ASKPASS_REQUIRE: 'force', DISPLAY: 'none' },
+      env: {
+        ...process.env,
+        KVT_SECRET: sshd.SUDO_PASSWORD,
+        SSH_ASKPASS: path.join(askpassDir, 'askpass'),
+        SSH_ASKPASS_REQUIRE: 'force',
+        DISPLAY: 'none',
+      },
     },
   ).trim();
 }
@@ -51,7 +68,10 @@ const pointsOf = (text) => Number(/(\d+) 포인트/.exec(text)?.[1] ?? -1);
 
 test('charts, panels and the footer fill from the test host and keep their charts', needsSshd(180_000), async () => {
   let sent = [];
-  const page = await ui.newPage({ servers: [passwordServer('mon1', { name: 'Monitor host' })], beforeLoad: (p) => (sent = watchRequests(p)) });
+  const page = await ui.newPage({
+    servers: [passwordServer('mon1', { name: 'Monitor host' })],
+    beforeLoad: (p) => (sent = watchRequests(p)),
+  });
   await openPage(page, 'monitoring');
   assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
 
@@ -64,17 +84,29 @@ test('charts, panels and the footer fill from the test host and keep their chart
   assert.deepEqual(titles, ['CPU', '메모리', '로드', '네트워크']);
 
   const footer = page.getByTestId('mon-footer-points');
-  await waitUntil(() => footer.innerText(), (text) => pointsOf(text) === 1, 'the first point');
+  await waitUntil(
+    () => footer.innerText(),
+    (text) => pointsOf(text) === 1,
+    'the first point',
+  );
   // Every chart draws on canvases of its own; tag them to see that later samples reuse them.
-  await page.evaluate(() => document.querySelectorAll('[data-testid="mon-chart"] canvas').forEach((canvas) => (canvas.dataset.first = '1')));
+  await page.evaluate(() =>
+    document.querySelectorAll('[data-testid="mon-chart"] canvas').forEach((canvas) => (canvas.dataset.first = '1')),
+  );
   assert.equal(await page.locator('[data-testid="mon-chart"] canvas[data-first="1"]').count(), 4);
-  await waitUntil(() => footer.innerText(), (text) => pointsOf(text) >= 3, 'three points');
+  await waitUntil(
+    () => footer.innerText(),
+    (text) => pointsOf(text) >= 3,
+    'three points',
+  );
   assert.equal(await page.locator('[data-testid="mon-chart"] canvas').count(), 4);
   assert.equal(await page.locator('[data-testid="mon-chart"] canvas[data-first="1"]').count(), 4, 'charts were re-created');
   assert.match(await footer.innerText(), /^up .+ · \d+ 포인트$/);
   assert.equal(
     await page.locator('.mon-footer-right').innerText(),
-    [os.hostname(), execFileSync('sh', ['-c', ". /etc/os-release && printf %s \"$PRETTY_NAME\""], { encoding: 'utf8' }), os.release()].join(' · '),
+    [os.hostname(), execFileSync('sh', ['-c', '. /etc/os-release && printf %s "$PRETTY_NAME"'], { encoding: 'utf8' }), os.release()].join(
+      ' · ',
+    ),
   );
   assert.match(await charts.nth(0).locator('.mon-chart-current').innerText(), /^\d+\.\d%$/);
   assert.match(await charts.nth(2).locator('.mon-chart-current').innerText(), /^\d+\.\d\d$/);
@@ -90,16 +122,32 @@ test('charts, panels and the footer fill from the test host and keep their chart
   await page.mouse.move(0, 0);
 
   const processes = page.getByTestId('mon-process');
-  const rows = await waitUntil(() => processes.count(), (count) => count > 0, 'the process list');
+  const rows = await waitUntil(
+    () => processes.count(),
+    (count) => count > 0,
+    'the process list',
+  );
   assert.ok(rows <= 20);
   const cpuShares = (await processes.locator('.mon-process-share:nth-child(2)').allInnerTexts()).map(parseFloat);
-  assert.deepEqual(cpuShares, [...cpuShares].sort((a, b) => b - a), 'ordered by CPU');
+  assert.deepEqual(
+    cpuShares,
+    [...cpuShares].sort((a, b) => b - a),
+    'ordered by CPU',
+  );
   await page.getByRole('button', { name: 'MEM', exact: true }).click();
   const memShares = (await processes.locator('.mon-process-share:nth-child(3)').allInnerTexts()).map(parseFloat);
-  assert.deepEqual(memShares, [...memShares].sort((a, b) => b - a), 'ordered by memory');
+  assert.deepEqual(
+    memShares,
+    [...memShares].sort((a, b) => b - a),
+    'ordered by memory',
+  );
 
   const sshdPort = page.locator(`[data-testid="mon-ports"] [data-port="${sshd.SSHD_PORT}"]`);
-  await waitUntil(() => sshdPort.count(), (count) => count === 1, "the sshd's port");
+  await waitUntil(
+    () => sshdPort.count(),
+    (count) => count === 1,
+    "the sshd's port",
+  );
   assert.match(await sshdPort.innerText(), new RegExp(`^${sshd.SSHD_PORT}\\s+sshd\\s+127\\.0\\.0\\.1$`));
   assert.match(await page.getByTestId('mon-ports').locator('.card-title').innerText(), /열린 포트 \([1-9]\d*\)/);
 
@@ -108,11 +156,20 @@ test('charts, panels and the footer fill from the test host and keep their chart
   assert.match(users, /현재 접속자 \([1-9]\d*\)/);
   assert.ok(users.includes(sshd.SUDO_USER) && users.includes('127.0.0.1'), users);
   // No systemd, Docker or web server on the test host.
-  assert.deepEqual(await page.getByTestId('mon-services').locator('.mon-service').allInnerTexts(), ['nginx', 'apache2', 'mysql', 'mariadb', 'sshd']);
+  assert.deepEqual(await page.getByTestId('mon-services').locator('.mon-service').allInnerTexts(), [
+    'nginx',
+    'apache2',
+    'mysql',
+    'mariadb',
+    'sshd',
+  ]);
   assert.equal(await page.getByTestId('mon-docker').count(), 0);
   assert.equal(await page.getByTestId('mon-web').locator('.mon-empty').innerText(), '웹 로그 없음\n(nginx/apache 로그 필요)');
   const stats = await page.getByTestId('mon-stat').allInnerTexts();
-  assert.deepEqual(stats.map((text) => text.split('\n')[0]), ['CPU', '메모리', '스왑', '연결', '프로세스', 'SSH 실패', '웹 요청']);
+  assert.deepEqual(
+    stats.map((text) => text.split('\n')[0]),
+    ['CPU', '메모리', '스왑', '연결', '프로세스', 'SSH 실패', '웹 요청'],
+  );
   const ports = /열린 포트 \((\d+)\)/.exec(await page.getByTestId('mon-ports').locator('.card-title').innerText())[1];
   assert.match(stats[4], new RegExp(`^프로세스\\n[1-9]\\d* ${ports}포트$`));
   assert.match(stats[1], /^메모리\n[\d.]+ [KMGT]?B \/ [\d.]+ [KMGT]?B$/);
@@ -128,15 +185,31 @@ test('charts, panels and the footer fill from the test host and keep their chart
   assert.ok(sent.some((request) => request.cmd === 'get_ports'));
 
   // The charts follow their container's width.
-  const widthBefore = await charts.nth(0).locator('canvas').first().evaluate((canvas) => canvas.getBoundingClientRect().width);
+  const widthBefore = await charts
+    .nth(0)
+    .locator('canvas')
+    .first()
+    .evaluate((canvas) => canvas.getBoundingClientRect().width);
   await page.setViewportSize({ width: 1100, height: 800 });
   await waitUntil(
-    () => charts.nth(0).locator('canvas').first().evaluate((canvas) => canvas.getBoundingClientRect().width),
+    () =>
+      charts
+        .nth(0)
+        .locator('canvas')
+        .first()
+        .evaluate((canvas) => canvas.getBoundingClientRect().width),
     (width) => Math.abs(width - widthBefore) > 20,
     'the chart to resize',
   );
-  const plotWidth = await charts.nth(0).locator('.mon-chart-plot').evaluate((holder) => holder.clientWidth);
-  const canvasWidth = await charts.nth(0).locator('canvas').first().evaluate((canvas) => canvas.getBoundingClientRect().width);
+  const plotWidth = await charts
+    .nth(0)
+    .locator('.mon-chart-plot')
+    .evaluate((holder) => holder.clientWidth);
+  const canvasWidth = await charts
+    .nth(0)
+    .locator('canvas')
+    .first()
+    .evaluate((canvas) => canvas.getBoundingClientRect().width);
   assert.ok(Math.abs(plotWidth - canvasWidth) <= 1, `${canvasWidth} for a holder of ${plotWidth}`);
 });
 
@@ -184,7 +257,11 @@ test('while a refresh is still running, the ticks skip it instead of piling up r
   await connect(page, 'mon3');
   await openPage(page, 'monitoring');
   const footer = page.getByTestId('mon-footer-points');
-  await waitUntil(() => footer.innerText(), (text) => pointsOf(text) >= 1, 'the first point');
+  await waitUntil(
+    () => footer.innerText(),
+    (text) => pointsOf(text) >= 1,
+    'the first point',
+  );
   // From here on only this page polls (the shell's and the Dashboard's status calls are behind us).
   const mine = events.length;
 
@@ -195,7 +272,11 @@ test('while a refresh is still running, the ticks skip it instead of piling up r
   await execBesideThePage('mon3', 'sleep 10; echo slept');
   const during = statusRequests() - before;
   const isDetail = (event) => event.cmd === 'exec_command' && event.args.command.startsWith("echo '::WHO::'");
-  await waitUntil(() => footer.innerText(), (text) => pointsOf(text) >= 3, 'points after the pause');
+  await waitUntil(
+    () => footer.innerText(),
+    (text) => pointsOf(text) >= 3,
+    'points after the pause',
+  );
   // A slow refresh (every fifth tick) in the window as well.
   const slowRefreshDone = () => {
     const polled = events.slice(mine);
@@ -204,74 +285,104 @@ test('while a refresh is still running, the ticks skip it instead of piling up r
   };
   await waitUntil(async () => slowRefreshDone(), Boolean, 'a slow refresh', 400);
   const polled = events.slice(mine);
-  assert.equal(mostInFlight(polled, (event) => event.cmd === 'get_server_status'), 1);
-  assert.equal(mostInFlight(polled, (event) => event.cmd === 'get_processes'), 1);
+  assert.equal(
+    mostInFlight(polled, (event) => event.cmd === 'get_server_status'),
+    1,
+  );
+  assert.equal(
+    mostInFlight(polled, (event) => event.cmd === 'get_processes'),
+    1,
+  );
   assert.equal(mostInFlight(polled, isDetail), 1);
-  assert.equal(mostInFlight(polled, (event) => event.cmd === 'get_ports'), 1);
+  assert.equal(
+    mostInFlight(polled, (event) => event.cmd === 'get_ports'),
+    1,
+  );
   // One fast refresh waited through the pause (plus, at most, the one the pause began in).
   assert.ok(during <= 2, `${during} status requests during a 10 s pause`);
 });
 
-test('the kill button ends a process on the host after its confirmation naming it, and the rows hold still under the pointer', needsSshd(180_000), async () => {
-  let sent = [];
-  const page = await ui.newPage({ servers: [passwordServer('mon2')], beforeLoad: (p) => (sent = watchRequests(p)) });
-  let accept = false;
-  const dialogs = answerDialogs(page, () => accept);
-  const busyLoop = () => Number(sshAsLoginUser("nohup sh -c 'while :; do :; done' >/dev/null 2>&1 </dev/null & echo $!"));
-  // A busy loop ranks near the top by CPU, so it is certainly among the 20 rows.
-  const pid = busyLoop();
-  assert.ok(pid > 1, `no pid: ${pid}`);
-  let latecomer = 0;
-  const alive = () => sshAsLoginUser(`kill -0 ${pid} 2>/dev/null && echo alive || echo gone`);
-  const shownPids = () => page.getByTestId('mon-process').evaluateAll((rows) => rows.map((row) => Number(row.dataset.pid)));
-  const processRequests = () => sent.filter((request) => request.cmd === 'get_processes').length;
-  try {
-    assert.equal(alive(), 'alive');
-    await connect(page, 'mon2');
-    await openPage(page, 'monitoring');
-    const row = page.locator(`[data-testid="mon-process"][data-pid="${pid}"]`);
-    await row.waitFor({ timeout: 30_000 });
+test(
+  'the kill button ends a process on the host after its confirmation naming it, and the rows hold still under the pointer',
+  needsSshd(180_000),
+  async () => {
+    let sent = [];
+    const page = await ui.newPage({ servers: [passwordServer('mon2')], beforeLoad: (p) => (sent = watchRequests(p)) });
+    let accept = false;
+    const dialogs = answerDialogs(page, () => accept);
+    const busyLoop = () => Number(sshAsLoginUser("nohup sh -c 'while :; do :; done' >/dev/null 2>&1 </dev/null & echo $!"));
+    // A busy loop ranks near the top by CPU, so it is certainly among the 20 rows.
+    const pid = busyLoop();
+    assert.ok(pid > 1, `no pid: ${pid}`);
+    let latecomer = 0;
+    const alive = () => sshAsLoginUser(`kill -0 ${pid} 2>/dev/null && echo alive || echo gone`);
+    const shownPids = () => page.getByTestId('mon-process').evaluateAll((rows) => rows.map((row) => Number(row.dataset.pid)));
+    const processRequests = () => sent.filter((request) => request.cmd === 'get_processes').length;
+    try {
+      assert.equal(alive(), 'alive');
+      await connect(page, 'mon2');
+      await openPage(page, 'monitoring');
+      const row = page.locator(`[data-testid="mon-process"][data-pid="${pid}"]`);
+      await row.waitFor({ timeout: 30_000 });
 
-    // With the pointer on the list, refreshes change figures but not places:
-    // a second busy loop started now does not push in.
-    await row.hover();
-    const held = await shownPids();
-    latecomer = busyLoop();
-    const asked = processRequests();
-    await waitUntil(async () => processRequests(), (count) => count >= asked + 2, 'two more process refreshes', 200);
-    assert.deepEqual(await shownPids(), held);
+      // With the pointer on the list, refreshes change figures but not places:
+      // a second busy loop started now does not push in.
+      await row.hover();
+      const held = await shownPids();
+      latecomer = busyLoop();
+      const asked = processRequests();
+      await waitUntil(
+        async () => processRequests(),
+        (count) => count >= asked + 2,
+        'two more process refreshes',
+        200,
+      );
+      assert.deepEqual(await shownPids(), held);
 
-    const command = await row.locator('.mon-process-command').getAttribute('title');
-    assert.match(command, /while/);
-    await row.getByTestId('mon-kill').click();
-    await waitUntil(async () => dialogs.length, (count) => count === 1, 'the confirmation');
-    assert.deepEqual(dialogs[0], { type: 'confirm', message: `PID ${pid} 종료?\n${command}` });
-    assert.equal(sent.filter((request) => request.cmd === 'kill_process').length, 0, 'a cancelled kill sent a request');
-    assert.equal(alive(), 'alive');
+      const command = await row.locator('.mon-process-command').getAttribute('title');
+      assert.match(command, /while/);
+      await row.getByTestId('mon-kill').click();
+      await waitUntil(
+        async () => dialogs.length,
+        (count) => count === 1,
+        'the confirmation',
+      );
+      assert.deepEqual(dialogs[0], { type: 'confirm', message: `PID ${pid} 종료?\n${command}` });
+      assert.equal(sent.filter((request) => request.cmd === 'kill_process').length, 0, 'a cancelled kill sent a request');
+      assert.equal(alive(), 'alive');
 
-    accept = true;
-    await row.getByTestId('mon-kill').click();
-    await waitUntil(async () => alive(), (state) => state === 'gone', 'the end of the process', 100);
-    assert.equal(dialogs.length, 2);
-    const kills = sent.filter((request) => request.cmd === 'kill_process');
-    assert.deepEqual(kills.map((request) => request.args), [{ serverId: 'mon2', pid, signal: '15' }]);
-    // The ended process keeps its place while the pointer is there, dimmed and without its button.
-    await page.locator(`[data-testid="mon-process"][data-pid="${pid}"].mon-process-stale`).waitFor({ timeout: 30_000 });
-    assert.equal(await row.getByTestId('mon-kill').isDisabled(), true);
-    assert.deepEqual(await shownPids(), held);
-    await shot(page, 'monitoring-held-after-kill');
+      accept = true;
+      await row.getByTestId('mon-kill').click();
+      await waitUntil(
+        async () => alive(),
+        (state) => state === 'gone',
+        'the end of the process',
+        100,
+      );
+      assert.equal(dialogs.length, 2);
+      const kills = sent.filter((request) => request.cmd === 'kill_process');
+      assert.deepEqual(
+        kills.map((request) => request.args),
+        [{ serverId: 'mon2', pid, signal: '15' }],
+      );
+      // The ended process keeps its place while the pointer is there, dimmed and without its button.
+      await page.locator(`[data-testid="mon-process"][data-pid="${pid}"].mon-process-stale`).waitFor({ timeout: 30_000 });
+      assert.equal(await row.getByTestId('mon-kill').isDisabled(), true);
+      assert.deepEqual(await shownPids(), held);
+      await shot(page, 'monitoring-held-after-kill');
 
-    // Once the pointer leaves, the latest order comes in.
-    await page.mouse.move(5, 5);
-    await row.waitFor({ state: 'detached', timeout: 30_000 });
-    await page.locator(`[data-testid="mon-process"][data-pid="${latecomer}"]`).waitFor({ timeout: 30_000 });
-  } finally {
-    for (const started of [pid, latecomer]) {
-      try {
-        if (started > 1) process.kill(started, 'SIGKILL');
-      } catch {
-        // Already gone.
+      // Once the pointer leaves, the latest order comes in.
+      await page.mouse.move(5, 5);
+      await row.waitFor({ state: 'detached', timeout: 30_000 });
+      await page.locator(`[data-testid="mon-process"][data-pid="${latecomer}"]`).waitFor({ timeout: 30_000 });
+    } finally {
+      for (const started of [pid, latecomer]) {
+        try {
+          if (started > 1) process.kill(started, 'SIGKILL');
+        } catch {
+          // Already gone.
+        }
       }
     }
-  }
-});
+  },
+);

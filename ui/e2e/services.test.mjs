@@ -21,10 +21,15 @@ const UNITS = {
 
 function installUnits() {
   const files = Object.entries(UNITS)
-    .map(([name, body]) => `printf '[Unit]\\n%b\\n[Install]\\nWantedBy=multi-user.target\\n' '${body.replace(/\n/g, '\\n')}' >/etc/systemd/system/${name}.service`)
+    .map(
+      ([name, body]) =>
+        `printf '[Unit]\\n%b\\n[Install]\\nWantedBy=multi-user.target\\n' '${body.replace(/\n/g, '\\n')}' >/etc/systemd/system/${name}.service`,
+    )
     .join(' && ');
   const names = Object.keys(UNITS).join(' ');
-  onTesthost(`${files} && systemctl daemon-reload && systemctl enable --quiet ${names} && systemctl stop ${names} && systemctl reset-failed`);
+  onTesthost(
+    `${files} && systemctl daemon-reload && systemctl enable --quiet ${names} && systemctl stop ${names} && systemctl reset-failed`,
+  );
 }
 
 const activeState = (name) => onTesthost(`systemctl show -p ActiveState --value ${name}`).trim();
@@ -36,17 +41,28 @@ async function openServices(page) {
   await waitUntil(() => page.getByTestId('services-refresh').isEnabled(), Boolean, 'the first load to end');
 }
 
-const row = (page, name) => page.getByTestId('service-row').filter({ has: page.locator('.svc-name', { hasText: new RegExp(`^${name}$`) }) });
+const row = (page, name) =>
+  page.getByTestId('service-row').filter({ has: page.locator('.svc-name', { hasText: new RegExp(`^${name}$`) }) });
 const rowState = (page, name) => row(page, name).locator('.badge').innerText();
 const notice = (page) => page.getByTestId('services-notice').innerText();
 
 /** Clicks an action of a row and returns the notice it ends with. */
 async function act(page, name, title, expected) {
-  await row(page, name).getByRole('button', { name: `${name} ${title}` }).click();
-  return waitUntil(() => page.getByTestId('services-notice').count().then((n) => (n ? notice(page) : '')), (text) => text.includes(expected), `the notice "${expected}"`);
+  await row(page, name)
+    .getByRole('button', { name: `${name} ${title}` })
+    .click();
+  return waitUntil(
+    () =>
+      page
+        .getByTestId('services-notice')
+        .count()
+        .then((n) => (n ? notice(page) : '')),
+    (text) => text.includes(expected),
+    `the notice "${expected}"`,
+  );
 }
 
-test('the Services page asks for a connection first, then lists the host\'s units with the filters', needsTesthost(), async () => {
+test("the Services page asks for a connection first, then lists the host's units with the filters", needsTesthost(), async () => {
   installUnits();
   onTesthost('systemctl start kvt-broken || true');
   const page = await ui().newPage({ servers: [testhostServer('svc', { name: 'Services host' })] });
@@ -88,35 +104,54 @@ test('the Services page asks for a connection first, then lists the host\'s unit
   await shot(page, 'services');
 });
 
-test('start, stop and restart a unit; the one-shot, the unit that leaves and the failed start get their notices', needsTesthost(), async () => {
-  installUnits();
-  const page = await ui().newPage({ servers: [testhostServer('svc', { name: 'Services host' })] });
-  await openServices(page);
+test(
+  'start, stop and restart a unit; the one-shot, the unit that leaves and the failed start get their notices',
+  needsTesthost(),
+  async () => {
+    installUnits();
+    const page = await ui().newPage({ servers: [testhostServer('svc', { name: 'Services host' })] });
+    await openServices(page);
 
-  assert.equal(await act(page, 'kvt-web', '시작', '완료'), '✓ kvt-web start 완료');
-  assert.equal(activeState('kvt-web'), 'active');
-  await waitUntil(() => rowState(page, 'kvt-web'), (state) => state === '실행 중', 'the row to show the running unit');
-  const pidBefore = onTesthost('systemctl show -p MainPID --value kvt-web').trim();
-  assert.equal(await act(page, 'kvt-web', '재시작', '완료'), '✓ kvt-web restart 완료');
-  assert.notEqual(onTesthost('systemctl show -p MainPID --value kvt-web').trim(), pidBefore, 'restart replaced the process');
-  assert.equal(await act(page, 'kvt-web', '중지', '완료'), '✓ kvt-web stop 완료');
-  assert.equal(activeState('kvt-web'), 'inactive');
-  await waitUntil(() => rowState(page, 'kvt-web'), (state) => state === '중지', 'the row to show the stopped unit');
+    assert.equal(await act(page, 'kvt-web', '시작', '완료'), '✓ kvt-web start 완료');
+    assert.equal(activeState('kvt-web'), 'active');
+    await waitUntil(
+      () => rowState(page, 'kvt-web'),
+      (state) => state === '실행 중',
+      'the row to show the running unit',
+    );
+    const pidBefore = onTesthost('systemctl show -p MainPID --value kvt-web').trim();
+    assert.equal(await act(page, 'kvt-web', '재시작', '완료'), '✓ kvt-web restart 완료');
+    assert.notEqual(onTesthost('systemctl show -p MainPID --value kvt-web').trim(), pidBefore, 'restart replaced the process');
+    assert.equal(await act(page, 'kvt-web', '중지', '완료'), '✓ kvt-web stop 완료');
+    assert.equal(activeState('kvt-web'), 'inactive');
+    await waitUntil(
+      () => rowState(page, 'kvt-web'),
+      (state) => state === '중지',
+      'the row to show the stopped unit',
+    );
 
-  assert.equal(await act(page, 'kvt-once', '시작', '완료'), 'ⓘ kvt-once 실행 완료 (일회성 서비스 — 작업 후 자동 종료됨)');
-  assert.equal(
-    await act(page, 'kvt-fleeting', '시작', '유지하지'),
-    '✕ kvt-fleeting start 명령은 성공했으나 서비스가 실행 상태를 유지하지 못했습니다',
-  );
-  const failed = await act(page, 'kvt-broken', '시작', '실패');
-  assert.match(failed, /^✕ kvt-broken start 실패: Job for kvt-broken\.service failed/);
-  await waitUntil(() => rowState(page, 'kvt-broken'), (state) => state === '오류', 'the row to show the failed unit');
+    assert.equal(await act(page, 'kvt-once', '시작', '완료'), 'ⓘ kvt-once 실행 완료 (일회성 서비스 — 작업 후 자동 종료됨)');
+    assert.equal(
+      await act(page, 'kvt-fleeting', '시작', '유지하지'),
+      '✕ kvt-fleeting start 명령은 성공했으나 서비스가 실행 상태를 유지하지 못했습니다',
+    );
+    const failed = await act(page, 'kvt-broken', '시작', '실패');
+    assert.match(failed, /^✕ kvt-broken start 실패: Job for kvt-broken\.service failed/);
+    await waitUntil(
+      () => rowState(page, 'kvt-broken'),
+      (state) => state === '오류',
+      'the row to show the failed unit',
+    );
 
-  // The commands went through sudo as the page built them; the password
-  // reached sudo on its input, never a command text or sudo's log.
-  const recorded = readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8');
-  assert.match(recorded, /sudo -S -p '\[kovrane-sudo-%%[0-9a-f]+\]' sh -c 'printf [^\n]*\nsystemctl restart -- '\\''kvt-web'\\'' 2>&1 && echo KOVRANE_OK \|\| echo KOVRANE_FAIL'/);
-  assert.ok(!recorded.includes(testhost.SUDO_PASSWORD), 'the sudo password is in a command text');
-  const sudoLog = readFileSync(testhost.SSHD_SUDO_LOG, 'utf8');
-  assert.ok(!sudoLog.includes(testhost.SUDO_PASSWORD), 'the sudo password is in sudo\'s log');
-});
+    // The commands went through sudo as the page built them; the password
+    // reached sudo on its input, never a command text or sudo's log.
+    const recorded = readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8');
+    assert.match(
+      recorded,
+      /sudo -S -p '\[kovrane-sudo-%%[0-9a-f]+\]' sh -c 'printf [^\n]*\nsystemctl restart -- '\\''kvt-web'\\'' 2>&1 && echo KOVRANE_OK \|\| echo KOVRANE_FAIL'/,
+    );
+    assert.ok(!recorded.includes(testhost.SUDO_PASSWORD), 'the sudo password is in a command text');
+    const sudoLog = readFileSync(testhost.SSHD_SUDO_LOG, 'utf8');
+    assert.ok(!sudoLog.includes(testhost.SUDO_PASSWORD), "the sudo password is in sudo's log");
+  },
+);

@@ -43,7 +43,6 @@ function record(id, overrides = {}) {
   };
 }
 
-
 async function openSettings(page) {
   await openPage(page, 'settings');
   await page.getByTestId('settings-page').waitFor();
@@ -99,7 +98,11 @@ test('the close-to-tray switch updates the setting and tells the core', options,
   assert.equal(await toggle.getAttribute('aria-checked'), 'false');
   await waitForStored(page, (data) => data.settings.closeToTray === false);
   const calls = () => sent.slice(before).filter((request) => request.cmd === 'set_close_to_tray');
-  await waitUntil(() => calls().length, (sent) => sent > 0, 'set_close_to_tray');
+  await waitUntil(
+    () => calls().length,
+    (sent) => sent > 0,
+    'set_close_to_tray',
+  );
   assert.ok(calls().every((request) => request.args.enabled === false));
 });
 
@@ -195,7 +198,11 @@ test('exports the list without secrets; importing it again adds nothing, a doubl
 async function expectDialog(page, dialogs, action, message) {
   const seen = dialogs.length;
   await action();
-  await waitUntil(() => dialogs.length, (shown) => shown > seen, `a message box "${message}"`);
+  await waitUntil(
+    () => dialogs.length,
+    (shown) => shown > seen,
+    `a message box "${message}"`,
+  );
   assert.deepEqual(dialogs.slice(seen), [{ type: 'alert', message }]);
 }
 

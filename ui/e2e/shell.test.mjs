@@ -6,11 +6,20 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import {
-  answerDialogs, connect, needsSshd, passwordServer, serverEntry, shot, sshd, uiForTests, waitForStoredText, waitUntil, watchRequests,
+  answerDialogs,
+  connect,
+  needsSshd,
+  passwordServer,
+  serverEntry,
+  shot,
+  sshd,
+  uiForTests,
+  waitForStoredText,
+  waitUntil,
+  watchRequests,
 } from './support.mjs';
 
 const ui = uiForTests();
-
 
 function keyringHas(reference) {
   const lookup = spawnSync('secret-tool', ['lookup', 'service', 'com.zelvar.velstrom', 'reference', reference]);
@@ -68,7 +77,12 @@ test('a failed connect reports the core error and leaves the server active but n
   const page = await ui().newPage({ servers: [record] });
   const dialogs = answerDialogs(page);
   await serverEntry(page, 'bad').click();
-  await waitUntil(() => dialogs.length, (shown) => shown > 0, 'the failure message box', 100);
+  await waitUntil(
+    () => dialogs.length,
+    (shown) => shown > 0,
+    'the failure message box',
+    100,
+  );
   assert.equal(dialogs.length, 1);
   assert.match(dialogs[0].message, /^연결 실패: /);
   assert.equal(await serverEntry(page, 'bad').getAttribute('data-connected'), 'false');
@@ -76,7 +90,9 @@ test('a failed connect reports the core error and leaves the server active but n
 });
 
 test('deleting asks first: Cancel keeps the server, OK removes it and its keyring entry', needsSshd(90_000), async () => {
-  const page = await ui().newPage({ servers: [passwordServer('keep', { name: 'Keep me' }), passwordServer('gone', { name: 'Remove me' })] });
+  const page = await ui().newPage({
+    servers: [passwordServer('keep', { name: 'Keep me' }), passwordServer('gone', { name: 'Remove me' })],
+  });
   await waitForStoredText(page, (text) => text.includes('kovrane-credential:gone/password'));
   let answer = false;
   const dialogs = answerDialogs(page, () => answer);

@@ -73,7 +73,9 @@ function findings(page, fits) {
       const y = box.top + box.height / 2;
       const hit = document.elementFromPoint(x, y);
       if (!hit || (hit !== button && !button.contains(hit) && !hit.contains(button))) {
-        found.push(`${name(button)} "${(button.textContent || button.title || button.placeholder || '').trim().slice(0, 30)}" cannot be reached`);
+        found.push(
+          `${name(button)} "${(button.textContent || button.title || button.placeholder || '').trim().slice(0, 30)}" cannot be reached`,
+        );
       }
     }
     for (const pane of document.querySelectorAll('*')) if (pane.scrollTop) pane.scrollTop = 0;
@@ -116,13 +118,25 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   });
   await connect(page, 'small');
   await page.getByTestId('dashboard').waitFor();
-  await waitUntil(() => page.getByTestId('dash-disk').count(), (count) => count >= 1, 'the disk panel');
+  await waitUntil(
+    () => page.getByTestId('dash-disk').count(),
+    (count) => count >= 1,
+    'the disk panel',
+  );
   await checkPage(page, 'dashboard', { fits: true });
 
   await openPage(page, 'monitoring');
   await page.getByTestId('monitoring-page').waitFor();
-  await waitUntil(() => page.getByTestId('mon-process').count(), (count) => count >= 1, 'the process list');
-  await waitUntil(() => page.getByTestId('mon-footer-points').innerText(), (text) => !text.startsWith('-'), 'the uptime');
+  await waitUntil(
+    () => page.getByTestId('mon-process').count(),
+    (count) => count >= 1,
+    'the process list',
+  );
+  await waitUntil(
+    () => page.getByTestId('mon-footer-points').innerText(),
+    (text) => !text.startsWith('-'),
+    'the uptime',
+  );
   await checkPage(page, 'monitoring');
 
   await openPage(page, 'services');

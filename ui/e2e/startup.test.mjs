@@ -20,8 +20,13 @@ const bridgePath = process.env.KOVRANE_BRIDGE ?? path.resolve(uiRoot, '../build/
 // Never a downloaded browser: Debian's, with the network-quiet flags this machine needs.
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const FLAGS = [
-  '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--disable-quic',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-quic',
 ];
 
 let relay;
@@ -115,7 +120,10 @@ test('shows the placeholder, then the shell, then sends the close-to-tray flag t
   assert.deepEqual(request.args, { enabled: true });
   assert.deepEqual(answer, { id: request.id, ok: null });
   // Only the desktop program has a window to show.
-  assert.equal(sent.some((message) => message.cmd === 'show_main_window'), false);
+  assert.equal(
+    sent.some((message) => message.cmd === 'show_main_window'),
+    false,
+  );
 
   await page.screenshot({ path: path.join(shots, 'startup-shell.png') });
   assert.deepEqual(problems, []);

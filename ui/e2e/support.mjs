@@ -19,8 +19,13 @@ const bridgePath = process.env.KOVRANE_BRIDGE ?? path.resolve(uiRoot, '../build/
 // Never a downloaded browser: Debian's, with the network-quiet flags this machine needs.
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const FLAGS = [
-  '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--disable-quic',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-quic',
 ];
 
 function readEnvFile(file) {
@@ -66,12 +71,16 @@ export function passwordServer(id, overrides = {}) {
 
 /** A record for the test server: kvt_sudo with its password, sudo with the same password. */
 export function testhostServer(id, overrides = {}) {
-  return baseRecord(id, {
-    username: testhost.SUDO_USER,
-    auth_method: { type: 'Password', password: testhost.SUDO_PASSWORD },
-    root_method: { type: 'SudoSame' },
-    ...overrides,
-  }, testhost);
+  return baseRecord(
+    id,
+    {
+      username: testhost.SUDO_USER,
+      auth_method: { type: 'Password', password: testhost.SUDO_PASSWORD },
+      root_method: { type: 'SudoSame' },
+      ...overrides,
+    },
+    testhost,
+  );
 }
 
 /** Runs a shell command as the test server's root (to set up or check what a test needs); returns its output. */
@@ -183,7 +192,11 @@ export async function waitUntil(read, predicate, what, tries = 300) {
 
 /** The stored "kovrane-data" text once `predicate(text)` holds (the store saves 500 ms after a change). */
 export function waitForStoredText(page, predicate, what = 'the expected stored data') {
-  return waitUntil(() => page.evaluate(() => localStorage.getItem('kovrane-data')), (text) => text !== null && predicate(text), what);
+  return waitUntil(
+    () => page.evaluate(() => localStorage.getItem('kovrane-data')),
+    (text) => text !== null && predicate(text),
+    what,
+  );
 }
 
 /** The same, parsed: `predicate` gets `{ servers, settings, userSnippets }`. */

@@ -8,7 +8,6 @@ import { connect, needsSshd, openPage, passwordServer, serverEntry, shot, uiForT
 
 const ui = uiForTests();
 
-
 // With WebGL the widget draws its rows into a canvas. Without it, the widget
 // falls back to its DOM renderer, whose rows the test can read as text.
 function withoutWebgl(page) {
@@ -102,7 +101,10 @@ test('a tab opens by itself, Korean text goes both ways, and the tab survives a 
   await typeLine(page, 'echo 안녕하세요 $((6*7))');
   await waitForScreen(page, showsLine('안녕하세요 42'), '"안녕하세요 42"');
   // What went out is the UTF-8 of the typed text, one write per input event.
-  const writes = sent.filter((message) => message.cmd === 'pty_write').slice(writesBefore).map((message) => base64Text(message.args.data));
+  const writes = sent
+    .filter((message) => message.cmd === 'pty_write')
+    .slice(writesBefore)
+    .map((message) => base64Text(message.args.data));
   assert.deepEqual(writes, [...'echo 안녕하세요 $((6*7))', '\r']);
   await shot(page, 'terminal-output');
 
@@ -185,9 +187,15 @@ test('snippets run in run mode, and closing the only tab opens a fresh one', nee
 
   // A new tab from the menu; closing the active one of three activates the last.
   await page.getByTitle('새 터미널').click();
-  await page.getByTestId('terminal-new-menu').getByRole('button', { name: /Snippet host/ }).click();
+  await page
+    .getByTestId('terminal-new-menu')
+    .getByRole('button', { name: /Snippet host/ })
+    .click();
   await page.getByTitle('새 터미널').click();
-  await page.getByTestId('terminal-new-menu').getByRole('button', { name: /Snippet host/ }).click();
+  await page
+    .getByTestId('terminal-new-menu')
+    .getByRole('button', { name: /Snippet host/ })
+    .click();
   assert.equal(await tabs(page).count(), 3);
   const ids = await tabs(page).evaluateAll((elements) => elements.map((element) => element.dataset.sessionId));
   await tabs(page).nth(1).click();
@@ -220,7 +228,10 @@ test('the empty state, the menus, the settings and a red line for a failed open'
   await page.getByTitle('설정').first().click();
   const menu = page.getByTestId('terminal-settings-menu');
   assert.equal(await menu.getByText(/^크기/).innerText(), '크기 (13px)');
-  await menu.getByRole('button').filter({ has: page.locator('svg.lucide-plus') }).click();
+  await menu
+    .getByRole('button')
+    .filter({ has: page.locator('svg.lucide-plus') })
+    .click();
   assert.equal(await menu.getByText(/^크기/).innerText(), '크기 (14px)');
   await menu.locator('[data-scheme="dracula"]').click();
   assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('kovrane-term'))), {
@@ -263,7 +274,10 @@ test('the empty state, the menus, the settings and a red line for a failed open'
   await page.getByTestId('server-editor').waitFor({ state: 'detached' });
   await openPage(page, 'terminal');
   await page.getByTitle('새 터미널').click();
-  await page.getByTestId('terminal-new-menu').getByRole('button', { name: /Good host/ }).click();
+  await page
+    .getByTestId('terminal-new-menu')
+    .getByRole('button', { name: /Good host/ })
+    .click();
   assert.equal(await tabs(page).count(), 2);
   const failure = await waitForScreen(page, (text) => text.includes('연결 실패: '), 'the failure line');
   assert.match(failure, /연결 실패: connect error: .+/);
@@ -310,7 +324,10 @@ test('with WebGL the widget draws on canvases, and every session closes when the
 
   const sessionId = await tabs(page).first().getAttribute('data-session-id');
   await page.close({ runBeforeUnload: true });
-  await waitFor(() => sent.some((message) => message.cmd === 'pty_close' && message.args.sessionId === sessionId), 'pty_close on page close');
+  await waitFor(
+    () => sent.some((message) => message.cmd === 'pty_close' && message.args.sessionId === sessionId),
+    'pty_close on page close',
+  );
 });
 
 function waitFor(predicate, what) {

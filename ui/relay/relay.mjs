@@ -20,9 +20,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 
 function usage(message) {
   console.error(`relay: ${message}`);
-  console.error(
-    'usage: relay.mjs [--port N] [--bridge PATH] [--data-dir DIR] [--static DIR] [--stdin-lifeline]',
-  );
+  console.error('usage: relay.mjs [--port N] [--bridge PATH] [--data-dir DIR] [--static DIR] [--stdin-lifeline]');
   process.exit(2);
 }
 
@@ -37,13 +35,24 @@ function readOptions(argv, env) {
   for (let i = 0; i < argv.length; i++) {
     const value = () => (i + 1 < argv.length ? argv[++i] : usage(`${argv[i]} needs a value`));
     switch (argv[i]) {
-      case '--port': options.port = Number(value()); break;
-      case '--bridge': options.bridgePath = value(); break;
-      case '--data-dir': options.dataDir = value(); break;
-      case '--static': options.staticDir = value(); break;
+      case '--port':
+        options.port = Number(value());
+        break;
+      case '--bridge':
+        options.bridgePath = value();
+        break;
+      case '--data-dir':
+        options.dataDir = value();
+        break;
+      case '--static':
+        options.staticDir = value();
+        break;
       // The parent holds our standard input: when it goes, so do we.
-      case '--stdin-lifeline': options.stdinLifeline = true; break;
-      default: usage(`unknown option ${argv[i]}`);
+      case '--stdin-lifeline':
+        options.stdinLifeline = true;
+        break;
+      default:
+        usage(`unknown option ${argv[i]}`);
     }
   }
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) usage('bad port');
@@ -71,11 +80,7 @@ const bridge = startBridge({
   },
 });
 
-const server = createServer(
-  options.staticDir
-    ? staticHandler(options.staticDir)
-    : (_request, response) => response.writeHead(404).end(),
-);
+const server = createServer(options.staticDir ? staticHandler(options.staticDir) : (_request, response) => response.writeHead(404).end());
 const sockets = new WebSocketServer({ noServer: true });
 
 server.on('upgrade', (request, socket, head) => {

@@ -26,7 +26,10 @@ async function connected(url: string, origin?: string): Promise<WebSocket> {
 }
 
 // Collects every message a socket receives, parsed.
-function inbox(socket: WebSocket): { messages: Record<string, unknown>[]; next: (match: (m: Record<string, unknown>) => boolean) => Promise<Record<string, unknown>> } {
+function inbox(socket: WebSocket): {
+  messages: Record<string, unknown>[];
+  next: (match: (m: Record<string, unknown>) => boolean) => Promise<Record<string, unknown>>;
+} {
   const messages: Record<string, unknown>[] = [];
   const waiters: { match: (m: Record<string, unknown>) => boolean; resolve: (m: Record<string, unknown>) => void }[] = [];
   socket.on('message', (data) => {
@@ -133,7 +136,7 @@ describe('relay', () => {
     ['no id', JSON.stringify({ cmd: 'get_close_to_tray' }), null],
     ['no command', JSON.stringify({ id: 3 }), 3],
     ['arguments that are not an object', JSON.stringify({ id: 4, cmd: 'get_close_to_tray', args: [1] }), 4],
-  ])('answers a request with %s by the core\'s format error', async (_case, text, id) => {
+  ])("answers a request with %s by the core's format error", async (_case, text, id) => {
     const socket = await connected(relay.url);
     const box = inbox(socket);
     socket.send(text);
@@ -200,19 +203,29 @@ describe.skipIf(sshd === null)('relay events (needs KOVRANE_TEST_SSHD_ENV)', () 
     const openerBox = inbox(opener);
     const watcherBox = inbox(watcher);
     try {
-      opener.send(JSON.stringify({
-        id: 1, cmd: 'pty_open', args: { sessionId: 'ui-relay', config: keyServer(sshd!, 'ui-relay'), cols: 80, rows: 24 },
-      }));
+      opener.send(
+        JSON.stringify({
+          id: 1,
+          cmd: 'pty_open',
+          args: { sessionId: 'ui-relay', config: keyServer(sshd!, 'ui-relay'), cols: 80, rows: 24 },
+        }),
+      );
       expect(await openerBox.next((m) => m.id === 1)).toEqual({ id: 1, ok: null });
-      opener.send(JSON.stringify({
-        id: 2, cmd: 'pty_write', args: { sessionId: 'ui-relay', data: Buffer.from('echo relay-$((6*7))\n').toString('base64') },
-      }));
+      opener.send(
+        JSON.stringify({
+          id: 2,
+          cmd: 'pty_write',
+          args: { sessionId: 'ui-relay', data: Buffer.from('echo relay-$((6*7))\n').toString('base64') },
+        }),
+      );
       const decoded = (box: typeof openerBox) =>
-        box.next(() => box.messages
-          .filter((m) => m.event === 'pty-output-ui-relay')
-          .map((m) => Buffer.from(String(m.payload), 'base64').toString('utf8'))
-          .join('')
-          .includes('relay-42'));
+        box.next(() =>
+          box.messages
+            .filter((m) => m.event === 'pty-output-ui-relay')
+            .map((m) => Buffer.from(String(m.payload), 'base64').toString('utf8'))
+            .join('')
+            .includes('relay-42'),
+        );
       await Promise.all([decoded(openerBox), decoded(watcherBox)]);
       expect(await openerBox.next((m) => m.id === 2)).toEqual({ id: 2, ok: null });
       opener.send(JSON.stringify({ id: 3, cmd: 'pty_close', args: { sessionId: 'ui-relay' } }));

@@ -4,8 +4,7 @@
 import { WebSocket } from 'ws';
 import { CREDENTIAL_COMMANDS, runCredentialCommand } from './credentials.mjs';
 
-export const MALFORMED_REQUEST =
-  '요청 형식 오류: {"id": 문자열 또는 숫자, "cmd": 명령 이름, "args": 객체} 형태의 JSON 한 줄이어야 합니다';
+export const MALFORMED_REQUEST = '요청 형식 오류: {"id": 문자열 또는 숫자, "cmd": 명령 이름, "args": 객체} 형태의 JSON 한 줄이어야 합니다';
 
 function isObject(value) {
   return typeof value === 'object' && value !== null && !Array.isArray(value);

@@ -7,9 +7,4 @@ export interface RunningRelay {
   stop(): Promise<number | null>;
 }
 
-export function startRelay(options?: {
-  bridgePath?: string;
-  dataDir?: string;
-  staticDir?: string;
-  port?: number;
-}): Promise<RunningRelay>;
+export function startRelay(options?: { bridgePath?: string; dataDir?: string; staticDir?: string; port?: number }): Promise<RunningRelay>;

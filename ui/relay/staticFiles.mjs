@@ -40,9 +40,7 @@ export function staticHandler(folder) {
   const root = path.resolve(folder);
   return (request, response) => {
     const file =
-      request.method === 'GET' || request.method === 'HEAD'
-        ? fileFor(root, new URL(request.url, 'http://relay').pathname)
-        : null;
+      request.method === 'GET' || request.method === 'HEAD' ? fileFor(root, new URL(request.url, 'http://relay').pathname) : null;
     if (!file) {
       response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('not found');
       return;

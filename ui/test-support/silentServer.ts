@@ -25,8 +25,16 @@ export async function startSilentServer(): Promise<SilentServer> {
 /** A ServerConfig whose connect hangs on `port` for `timeout` seconds. */
 export function silentConfig(port: number, timeout = 3): object {
   return {
-    id: 'silent', name: 'silent', host: '127.0.0.1', port, username: 'nobody',
-    auth_method: { type: 'Password', password: 'x' }, root_method: { type: 'None' },
-    group: null, tags: [], timeout, keepalive: 0,
+    id: 'silent',
+    name: 'silent',
+    host: '127.0.0.1',
+    port,
+    username: 'nobody',
+    auth_method: { type: 'Password', password: 'x' },
+    root_method: { type: 'None' },
+    group: null,
+    tags: [],
+    timeout,
+    keepalive: 0,
   };
 }

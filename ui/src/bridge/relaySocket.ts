@@ -89,9 +89,7 @@ export function createRelayBackend(url: string | null, deliver: EventSink, wants
       socket = null;
       open = false;
       failAll((cmd) =>
-        wasOpen
-          ? `릴레이 연결이 끊어져 ${cmd} 명령의 응답을 받지 못했습니다`
-          : `릴레이에 연결할 수 없습니다 (${relayName(url)})`,
+        wasOpen ? `릴레이 연결이 끊어져 ${cmd} 명령의 응답을 받지 못했습니다` : `릴레이에 연결할 수 없습니다 (${relayName(url)})`,
       );
       scheduleReconnect();
     };

@@ -24,9 +24,7 @@ function deliver(name: string, payload: unknown): void {
 }
 
 function current(): Backend {
-  backend ??= hasWebChannel()
-    ? createWebChannelBackend(deliver)
-    : createRelayBackend(relayUrlFromPage(), deliver, () => handlers.size > 0);
+  backend ??= hasWebChannel() ? createWebChannelBackend(deliver) : createRelayBackend(relayUrlFromPage(), deliver, () => handlers.size > 0);
   return backend;
 }
 

@@ -17,10 +17,7 @@ interface QWebChannelInstance {
   objects: Record<string, unknown>;
 }
 
-type QWebChannelConstructor = new (
-  transport: unknown,
-  onReady: (channel: QWebChannelInstance) => void,
-) => QWebChannelInstance;
+type QWebChannelConstructor = new (transport: unknown, onReady: (channel: QWebChannelInstance) => void) => QWebChannelInstance;
 
 declare global {
   interface Window {
@@ -42,8 +39,7 @@ function loadChannelScript(): Promise<QWebChannelConstructor> {
   return new Promise((resolve, reject) => {
     const script = document.createElement('script');
     script.src = CHANNEL_SCRIPT;
-    script.onload = () =>
-      window.QWebChannel ? resolve(window.QWebChannel) : reject(`${CHANNEL_SCRIPT}에 QWebChannel이 없습니다`);
+    script.onload = () => (window.QWebChannel ? resolve(window.QWebChannel) : reject(`${CHANNEL_SCRIPT}에 QWebChannel이 없습니다`));
     script.onerror = () => reject(`${CHANNEL_SCRIPT}를 불러오지 못했습니다`);
     document.head.appendChild(script);
   });

@@ -51,7 +51,10 @@ describe('VirtualTable', () => {
   it('recycles its row elements in place while scrolling, each at its row, and drops a focus inside', async () => {
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(300);
     const rows = Array.from({ length: 1000 }, (_, i) => ({ name: `file-${i}` }));
-    const columns: Column<Row>[] = [...COLUMNS, { key: 'act', title: '', width: '40px', render: (row) => <button type="button">{`open ${row.name}`}</button> }];
+    const columns: Column<Row>[] = [
+      ...COLUMNS,
+      { key: 'act', title: '', width: '40px', render: (row) => <button type="button">{`open ${row.name}`}</button> },
+    ];
     render(<VirtualTable rows={rows} columns={columns} rowKey={(row) => row.name} rowHeight={30} overscan={2} testId="vt" recycleRows />);
     const body = screen.getByTestId('vt').querySelector('.vt-body') as HTMLElement;
     const scrollTo = (row: number) =>

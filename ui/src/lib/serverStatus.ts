@@ -5,6 +5,4 @@ import { invoke } from '../bridge/transport';
 import type { ServerStatus } from '../store/types';
 import { sharedInFlight } from './singleFlight';
 
-export const fetchServerStatus = sharedInFlight((serverId: string) =>
-  invoke<ServerStatus>('get_server_status', { serverId }),
-);
+export const fetchServerStatus = sharedInFlight((serverId: string) => invoke<ServerStatus>('get_server_status', { serverId }));

@@ -99,7 +99,9 @@ export function useAction<L = true>(serverId: string | null, connected: boolean)
 
   const runningLabels = useMemo(() => {
     const prefix = serverId === null ? null : fullKey(serverId, '');
-    return prefix === null ? [] : [...running].filter(([slot]) => slot.startsWith(prefix)).map(([slot, entry]) => [slot.slice(prefix.length), entry.label] as const);
+    return prefix === null
+      ? []
+      : [...running].filter(([slot]) => slot.startsWith(prefix)).map(([slot, entry]) => [slot.slice(prefix.length), entry.label] as const);
   }, [running, serverId]);
   const busy = runningLabels.length > 0;
   return { busy, runningLabel, runningLabels, start };

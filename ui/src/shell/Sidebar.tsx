@@ -55,11 +55,7 @@ export function Sidebar({ pending, onConnect, onDisconnect }: Props) {
   const toggleTitle = collapsed ? '사이드바 열기' : '사이드바 접기';
 
   return (
-    <aside
-      className={`sidebar${collapsed ? ' collapsed' : ''}${dragging ? ' dragging' : ''}`}
-      style={{ width }}
-      data-testid="sidebar"
-    >
+    <aside className={`sidebar${collapsed ? ' collapsed' : ''}${dragging ? ' dragging' : ''}`} style={{ width }} data-testid="sidebar">
       <div className="sidebar-header">
         <button type="button" className="sidebar-brand" title={toggleTitle} onClick={toggle}>
           <span className="sidebar-logo">
@@ -111,11 +107,7 @@ export function Sidebar({ pending, onConnect, onDisconnect }: Props) {
           return (
             <div className="nav-group" key={index}>
               {group.title &&
-                (collapsed ? (
-                  <div className="nav-divider" />
-                ) : (
-                  <div className="nav-title">{label(group.title, language)}</div>
-                ))}
+                (collapsed ? <div className="nav-divider" /> : <div className="nav-title">{label(group.title, language)}</div>)}
               {items.map((item) => {
                 const Icon = item.icon;
                 const text = label(item.labels, language);
@@ -128,9 +120,7 @@ export function Sidebar({ pending, onConnect, onDisconnect }: Props) {
                     data-testid={`nav-${item.id}`}
                     aria-current={current ? 'page' : undefined}
                     onClick={() => setCurrentPage(item.id)}
-                    onMouseEnter={(event) =>
-                      setHovered({ id: item.id, top: event.currentTarget.getBoundingClientRect().top })
-                    }
+                    onMouseEnter={(event) => setHovered({ id: item.id, top: event.currentTarget.getBoundingClientRect().top })}
                     onMouseLeave={() => setHovered(null)}
                   >
                     <Icon size={16} strokeWidth={1.9} />

@@ -17,8 +17,21 @@ describe('labels by language', () => {
 
   it('lists the fifteen pages in four groups', () => {
     expect(NAV_GROUPS.flatMap((group) => group.items.map((item) => item.id))).toEqual([
-      'dashboard', 'terminal', 'monitoring', 'sites', 'database', 'files', 'services', 'cron',
-      'users', 'security', 'packages', 'logs', 'cms', 'system', 'settings',
+      'dashboard',
+      'terminal',
+      'monitoring',
+      'sites',
+      'database',
+      'files',
+      'services',
+      'cron',
+      'users',
+      'security',
+      'packages',
+      'logs',
+      'cms',
+      'system',
+      'settings',
     ]);
   });
 });

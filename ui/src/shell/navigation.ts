@@ -2,8 +2,21 @@
 // own captions.
 import type { LucideIcon } from 'lucide-react';
 import {
-  Activity, Clock, Cpu, Database, Download, FileText, FolderOpen, Globe, HardDrive, LayoutGrid, Package,
-  Settings, Shield, SquareTerminal, Users,
+  Activity,
+  Clock,
+  Cpu,
+  Database,
+  Download,
+  FileText,
+  FolderOpen,
+  Globe,
+  HardDrive,
+  LayoutGrid,
+  Package,
+  Settings,
+  Shield,
+  SquareTerminal,
+  Users,
 } from 'lucide-react';
 
 import type { PageId } from '../store/types';

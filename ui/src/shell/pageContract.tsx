@@ -11,14 +11,7 @@ export { runMysql, sqlIdentifier, sqlString, type DbLogin, type MysqlResult } fr
 export { shellQuote, escapeSingleQuotes } from '../lib/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/format';
 export { singleFlight } from '../lib/singleFlight';
-export {
-  useActiveServer,
-  isActiveAndConnected,
-  isConnected,
-  useServerStatus,
-  updateStatus,
-  type ActiveServer,
-} from '../lib/activeServer';
+export { useActiveServer, isActiveAndConnected, isConnected, useServerStatus, updateStatus, type ActiveServer } from '../lib/activeServer';
 export { usePageData, type LoadContext, type PageData } from '../lib/usePageData';
 export { useAction, type ActionContext, type Actions } from '../lib/useAction';
 export { alert, confirm, saveFileDialog } from '../bridge/dialogs';

@@ -55,9 +55,7 @@ export function pageComponent(pageId: string): LazyExoticComponent<ComponentType
   return component;
 }
 
-const terminalModules = import.meta.glob<{ default: ComponentType<{ visible: boolean }> }>(
-  '../terminal/TerminalWorkspace.tsx',
-);
+const terminalModules = import.meta.glob<{ default: ComponentType<{ visible: boolean }> }>('../terminal/TerminalWorkspace.tsx');
 const terminalLoader = terminalModules['../terminal/TerminalWorkspace.tsx'];
 const hasTerminal = terminalLoader !== undefined;
 

@@ -30,7 +30,7 @@ describe('content security policy', () => {
     expect(policyOf(readFileSync(path.join(uiRoot, 'index.html'), 'utf8'))).toBe(STRICT);
   });
 
-  it('lets the dev server\'s page reach the relay on 127.0.0.1, and nothing more', async () => {
+  it("lets the dev server's page reach the relay on 127.0.0.1, and nothing more", async () => {
     const html = await (await fetch(`${server.resolvedUrls!.local[0]}`)).text();
     expect(policyOf(html)).toBe(STRICT.replace("connect-src 'self'", "connect-src 'self' ws://127.0.0.1:*"));
     // Nothing inline may come with the dev server's additions either.

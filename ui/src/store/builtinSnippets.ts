@@ -24,8 +24,7 @@ const mysqlOrMariadb = (verb: string) => `systemctl ${verb} mysql || systemctl $
 const pm2 = (subcommand: string) => `pm2 ${subcommand} 2>/dev/null || echo 'PM2 미설치'`;
 const deleteOldLogs = (folder: string, days: number) => `find ${folder} -name "*.log" -mtime +${days} -delete`;
 const datedTarball = (name: string, folder: string) => `tar czf /tmp/${name}-$(date +%Y%m%d).tar.gz ${folder}`;
-const inEveryWebFolder = (step: string) =>
-  `cd /var/www && for d in */; do echo "=== $d ==="; (cd $d && ${step}); done`;
+const inEveryWebFolder = (step: string) => `cd /var/www && for d in */; do echo "=== $d ==="; (cd $d && ${step}); done`;
 
 export const BUILTIN_SNIPPETS: Snippet[] = [
   ...category('시스템', 's', [

@@ -84,8 +84,18 @@ describe('saving the store', () => {
     expect(writes).toHaveLength(1);
     for (let i = 0; i < 3; i++) {
       store.getState().updateStatus('a', {
-        hostname: 'h', os_info: '', kernel: '', uptime: '', cpu_percent: i, memory_total: 0, memory_used: 0,
-        disk_total: 0, disk_used: 0, load_avg: [0, 0, 0], net_rx: i, net_tx: 0,
+        hostname: 'h',
+        os_info: '',
+        kernel: '',
+        uptime: '',
+        cpu_percent: i,
+        memory_total: 0,
+        memory_used: 0,
+        disk_total: 0,
+        disk_used: 0,
+        load_avg: [0, 0, 0],
+        net_rx: i,
+        net_tx: 0,
       });
       await settle();
     }
@@ -123,10 +133,7 @@ describe('secrets', () => {
   it('fills references back in at start and migrates secrets stored in clear by an older version', async () => {
     const credentials = new MapCredentials();
     credentials.entries.set(secretReference('a', 'password'), 'from keyring');
-    const stored = [
-      record('a', { password: secretReference('a', 'password') }),
-      record('b', { password: 'old clear', db: 'old db' }),
-    ];
+    const stored = [record('a', { password: secretReference('a', 'password') }), record('b', { password: 'old clear', db: 'old db' })];
     const { store, persistence, writes, lastWrite } = harness(stored, credentials);
     await persistence.secretsLoaded;
     expect(store.getState().servers[0].auth_method).toMatchObject({ password: 'from keyring' });

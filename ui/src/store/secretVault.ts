@@ -73,7 +73,10 @@ export class SecretVault {
         });
       if (loads.length === 0) continue;
       const values = new Map(await Promise.all(loads));
-      filled.set(record.id, mapSecrets(record, (_member, value) => values.get(value) ?? value));
+      filled.set(
+        record.id,
+        mapSecrets(record, (_member, value) => values.get(value) ?? value),
+      );
     }
     return filled;
   }
@@ -126,8 +129,6 @@ export class SecretVault {
   private warn(error: unknown): void {
     if (this.warned) return;
     this.warned = true;
-    this.onUnavailable(
-      `${message(error)}\n비밀번호와 패스프레이즈는 이번 실행 동안만 기억됩니다.`,
-    );
+    this.onUnavailable(`${message(error)}\n비밀번호와 패스프레이즈는 이번 실행 동안만 기억됩니다.`);
   }
 }

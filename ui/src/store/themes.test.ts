@@ -89,7 +89,18 @@ function contrast(a: string, b: string): number {
 describe('themes', () => {
   it('lists the twelve themes in order, two of them light', () => {
     expect(THEMES.map((theme) => theme.id)).toEqual([
-      'dark', 'light', 'midnight', 'forest', 'sunset', 'ocean', 'rose', 'nordic', 'copper', 'arctic', 'neon', 'mocha',
+      'dark',
+      'light',
+      'midnight',
+      'forest',
+      'sunset',
+      'ocean',
+      'rose',
+      'nordic',
+      'copper',
+      'arctic',
+      'neon',
+      'mocha',
     ]);
     expect(THEMES.filter((theme) => theme.light).map((theme) => theme.id)).toEqual(['light', 'arctic']);
   });

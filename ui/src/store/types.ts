@@ -99,8 +99,23 @@ export const DEFAULT_SETTINGS: Settings = {
 
 /** Every page id, written here once; the navigation, the page table and the store are typed by it. */
 export const PAGE_IDS = [
-  'dashboard', 'terminal', 'monitoring', 'sites', 'database', 'files', 'services', 'cron',
-  'users', 'security', 'packages', 'logs', 'cms', 'system', 'settings', 'add-server', 'edit-server',
+  'dashboard',
+  'terminal',
+  'monitoring',
+  'sites',
+  'database',
+  'files',
+  'services',
+  'cron',
+  'users',
+  'security',
+  'packages',
+  'logs',
+  'cms',
+  'system',
+  'settings',
+  'add-server',
+  'edit-server',
 ] as const;
 
 export type PageId = (typeof PAGE_IDS)[number];

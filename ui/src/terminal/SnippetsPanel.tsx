@@ -8,14 +8,7 @@ import { readStorage, writeStorage } from '../store/persistence';
 import type { Snippet } from '../store/types';
 import { SnippetAddForm } from './SnippetAddForm';
 import { FAVOURITES, filterFromValue, filterValue, selectSnippets, snippetCategories, type SnippetFilter } from './snippetList';
-import {
-  SNIP_FAV_KEY,
-  SNIP_WIDTH_KEY,
-  clampSnippetWidth,
-  favouritesText,
-  parseFavourites,
-  parseSnippetWidth,
-} from './terminalPrefs';
+import { SNIP_FAV_KEY, SNIP_WIDTH_KEY, clampSnippetWidth, favouritesText, parseFavourites, parseSnippetWidth } from './terminalPrefs';
 
 interface Props {
   hidden: boolean;

@@ -14,14 +14,7 @@ import { SnippetsPanel } from './SnippetsPanel';
 import { snippetText } from './snippetList';
 import { TerminalSettingsMenu } from './TerminalSettingsMenu';
 import { TerminalTabBar, type OpenMenu } from './TerminalTabBar';
-import {
-  SNIP_EXEC_KEY,
-  TERM_KEY,
-  parseSnippetExec,
-  parseTermPrefs,
-  termPrefsText,
-  type TermPrefs,
-} from './terminalPrefs';
+import { SNIP_EXEC_KEY, TERM_KEY, parseSnippetExec, parseTermPrefs, termPrefsText, type TermPrefs } from './terminalPrefs';
 import { useTerminalTabs, widgetContainerId } from './useTerminalTabs';
 
 export default function TerminalWorkspace({ visible }: { visible: boolean }) {
@@ -47,10 +40,7 @@ export default function TerminalWorkspace({ visible }: { visible: boolean }) {
     writeStorage(SNIP_EXEC_KEY, run ? 'true' : 'false');
   }, []);
 
-  const sendSnippet = useCallback(
-    (snippet: Snippet) => sendToActive(snippetText(snippet, runMode)),
-    [sendToActive, runMode],
-  );
+  const sendSnippet = useCallback((snippet: Snippet) => sendToActive(snippetText(snippet, runMode)), [sendToActive, runMode]);
 
   // The menus close on a click outside any menu (their own buttons toggle them).
   useEffect(() => {
@@ -78,9 +68,7 @@ export default function TerminalWorkspace({ visible }: { visible: boolean }) {
           onTogglePanel={() => setPanelVisible((shown) => !shown)}
         >
           {menu === 'new' && <NewTerminalMenu servers={connected} onOpen={openTab} />}
-          {menu === 'settings' && (
-            <TerminalSettingsMenu prefs={prefs} runMode={runMode} onPrefs={changePrefs} onRunMode={changeRunMode} />
-          )}
+          {menu === 'settings' && <TerminalSettingsMenu prefs={prefs} runMode={runMode} onPrefs={changePrefs} onRunMode={changeRunMode} />}
         </TerminalTabBar>
 
         <div className="term-area" style={{ background: scheme.background }}>

@@ -42,8 +42,27 @@ describe('the listed snippets', () => {
 
   it('lists categories in the order they first appear', () => {
     expect(snippetCategories(snippets)).toEqual([
-      '시스템', '프로세스', '네트워크', '웹서버', '데이터베이스', '로그', '패키지', '보안', 'Docker', 'PM2/Node',
-      '파일/디스크', '로그 정리', '서버 관리', '백업', 'SSL', 'Git', '사용자', '성능', '네트워크 진단', '자동화', '배포',
+      '시스템',
+      '프로세스',
+      '네트워크',
+      '웹서버',
+      '데이터베이스',
+      '로그',
+      '패키지',
+      '보안',
+      'Docker',
+      'PM2/Node',
+      '파일/디스크',
+      '로그 정리',
+      '서버 관리',
+      '백업',
+      'SSL',
+      'Git',
+      '사용자',
+      '성능',
+      '네트워크 진단',
+      '자동화',
+      '배포',
     ]);
   });
 
@@ -66,10 +85,18 @@ describe('the text a snippet sends', () => {
     ['root snippet, paste', { command: 'ss -tlnp', useSudo: true }, false, 'sudo ss -tlnp'],
     ['root snippet, run', { command: 'ss -tlnp', useSudo: true }, true, 'sudo ss -tlnp\n'],
     ['a chained root command runs whole under sudo', l6, true, "sudo sh -c 'lastb -20 2>/dev/null || echo '\\''접근 불가'\\'''\n"],
-    ['root snippet with &&', { command: 'apt update && apt upgrade -y', useSudo: true }, false,
-      "sudo sh -c 'apt update && apt upgrade -y'"],
-    ['root snippet with a redirection', { command: 'echo 3 > /proc/sys/vm/drop_caches', useSudo: true }, false,
-      "sudo sh -c 'echo 3 > /proc/sys/vm/drop_caches'"],
+    [
+      'root snippet with &&',
+      { command: 'apt update && apt upgrade -y', useSudo: true },
+      false,
+      "sudo sh -c 'apt update && apt upgrade -y'",
+    ],
+    [
+      'root snippet with a redirection',
+      { command: 'echo 3 > /proc/sys/vm/drop_caches', useSudo: true },
+      false,
+      "sudo sh -c 'echo 3 > /proc/sys/vm/drop_caches'",
+    ],
   ])('%s', (_, snippet, runMode, expected) => {
     expect(snippetText(snippet, runMode)).toBe(expected);
   });
@@ -77,10 +104,16 @@ describe('the text a snippet sends', () => {
 
 describe('the add form', () => {
   it.each([
-    ['trimmed name and command', { name: '  로그 ', command: ' tail -f x \n', category: ' 배포 ', useSudo: true },
-      { id: 'new1', name: '로그', command: 'tail -f x', category: '배포', useSudo: true }],
-    ['no category gives "사용자"', { name: 'a', command: 'b', category: '', useSudo: false },
-      { id: 'new1', name: 'a', command: 'b', category: '사용자', useSudo: false }],
+    [
+      'trimmed name and command',
+      { name: '  로그 ', command: ' tail -f x \n', category: ' 배포 ', useSudo: true },
+      { id: 'new1', name: '로그', command: 'tail -f x', category: '배포', useSudo: true },
+    ],
+    [
+      'no category gives "사용자"',
+      { name: 'a', command: 'b', category: '', useSudo: false },
+      { id: 'new1', name: 'a', command: 'b', category: '사용자', useSudo: false },
+    ],
     ['a name of blanks saves nothing', { name: '   ', command: 'ls', category: '', useSudo: false }, null],
     ['a command of blanks saves nothing', { name: 'x', command: ' \t', category: '', useSudo: false }, null],
   ])('%s', (_, form, expected) => {

@@ -25,9 +25,7 @@ export function selectSnippets(snippets: readonly Snippet[], { search, filter, f
   if (search.trim() !== '') {
     // Matched as typed (blanks included), only letter case ignored.
     const needle = search.toLowerCase();
-    return snippets.filter(
-      (snippet) => snippet.name.toLowerCase().includes(needle) || snippet.command.toLowerCase().includes(needle),
-    );
+    return snippets.filter((snippet) => snippet.name.toLowerCase().includes(needle) || snippet.command.toLowerCase().includes(needle));
   }
   if (filter.kind === 'all') return [...snippets];
   if (filter.kind === 'category') return snippets.filter((snippet) => snippet.category === filter.name);

@@ -21,7 +21,11 @@ describe('"kovrane-term"', () => {
     ['mistyped members take defaults', '{"font":7,"fontSize":"16","theme":false}', { font: 'Cascadia Code', fontSize: 13, theme: 'dark' }],
     ['a size beyond the range is held at 22', '{"fontSize":40}', { font: 'Cascadia Code', fontSize: 22, theme: 'dark' }],
     ['a size below the range is held at 10', '{"fontSize":-4}', { font: 'Cascadia Code', fontSize: 10, theme: 'dark' }],
-    ['an unknown scheme id is kept (it draws as the default)', '{"theme":"gruvbox"}', { font: 'Cascadia Code', fontSize: 13, theme: 'gruvbox' }],
+    [
+      'an unknown scheme id is kept (it draws as the default)',
+      '{"theme":"gruvbox"}',
+      { font: 'Cascadia Code', fontSize: 13, theme: 'gruvbox' },
+    ],
   ])('%s', (_, text, expected) => {
     expect(parseTermPrefs(text)).toEqual(expected);
   });

@@ -90,7 +90,12 @@ export class TerminalSession {
     const input = term.onData((data) => this.sendInput(textToBase64(data)));
     const binary = term.onBinary((data) => this.sendInput(binaryStringToBase64(data)));
     const resize = term.onResize((size) => this.sendSize(size.cols, size.rows));
-    this.hooks.push(unlisten, () => input.dispose(), () => binary.dispose(), () => resize.dispose());
+    this.hooks.push(
+      unlisten,
+      () => input.dispose(),
+      () => binary.dispose(),
+      () => resize.dispose(),
+    );
     this.opened = true;
     if (term.cols !== cols || term.rows !== rows) this.sendSize(term.cols, term.rows);
   }

@@ -10,9 +10,7 @@ interface ColourSelectProps {
 
 export function ColourSelect({ id, value, onChange }: ColourSelectProps) {
   // A colour from an imported record that is not in the list is still offered, so it survives a save.
-  const options = LABEL_COLOURS.some((colour) => colour.value === value)
-    ? LABEL_COLOURS
-    : [...LABEL_COLOURS, { value, label: value }];
+  const options = LABEL_COLOURS.some((colour) => colour.value === value) ? LABEL_COLOURS : [...LABEL_COLOURS, { value, label: value }];
   return (
     <div className="se-colour">
       <span className="se-swatch" data-testid="colour-swatch" aria-hidden="true">

@@ -23,11 +23,7 @@ export function DatabaseSection({ form, startOpen, onChange }: DatabaseSectionPr
       {open && (
         <div className="se-db-body">
           <label className="se-check">
-            <input
-              type="checkbox"
-              checked={form.dbUseSocket}
-              onChange={(event) => onChange('dbUseSocket', event.target.checked)}
-            />
+            <input type="checkbox" checked={form.dbUseSocket} onChange={(event) => onChange('dbUseSocket', event.target.checked)} />
             <span className="se-check-text">
               <span>sudo 접속 (unix_socket)</span>
               <span className="form-hint">root 또는 sudo 권한이 있으면 비밀번호 없이 접속</span>

@@ -1,9 +1,7 @@
 // The form of one server: four folding cards, the test banner, the optional
 // database login and the button row. Testing sends the built record to the
 // core's connection check; saving writes it to the store. Neither connects.
-import {
-  Check, FileKey, KeyRound, Lock, Plus, Server, Settings2, ShieldCheck, UserRound, X, Zap,
-} from 'lucide-react';
+import { Check, FileKey, KeyRound, Lock, Plus, Server, Settings2, ShieldCheck, UserRound, X, Zap } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
 import { errorText, invoke, newId, useStore } from '../../shell/pageContract';
 import type { ServerRecord } from '../../store/types';
@@ -15,8 +13,19 @@ import { changesFor, mergeEdited } from './mergeEdited';
 import { SecretInput } from '../../components/form/SecretInput';
 import { ToggleGroup } from '../../components/form/ToggleGroup';
 import {
-  AUTH_KINDS, DEFAULT_KEEPALIVE, DEFAULT_PORT, DEFAULT_TIMEOUT, ROOT_KINDS, buildRecord, databaseStartsOpen,
-  formFromRecord, numberField, rootPasswordLabel, usesKeyFile, usesPassword, type ServerForm,
+  AUTH_KINDS,
+  DEFAULT_KEEPALIVE,
+  DEFAULT_PORT,
+  DEFAULT_TIMEOUT,
+  ROOT_KINDS,
+  buildRecord,
+  databaseStartsOpen,
+  formFromRecord,
+  numberField,
+  rootPasswordLabel,
+  usesKeyFile,
+  usesPassword,
+  type ServerForm,
 } from './serverForm';
 import { hasErrors, validate, type FormErrors } from './validate';
 
@@ -48,8 +57,7 @@ export function ServerEditor({ editedId }: { editedId: string | null }) {
     resultRef.current?.scrollIntoView({ block: 'nearest', behavior: 'smooth' });
   }, [result]);
 
-  const change = <K extends keyof ServerForm>(key: K, value: ServerForm[K]) =>
-    setForm((current) => ({ ...current, [key]: value }));
+  const change = <K extends keyof ServerForm>(key: K, value: ServerForm[K]) => setForm((current) => ({ ...current, [key]: value }));
 
   function checked(): boolean {
     const found = validate(form);
@@ -196,12 +204,7 @@ export function ServerEditor({ editedId }: { editedId: string | null }) {
 
         <FoldCard title="루트 권한" icon={<ShieldCheck size={14} />} startOpen>
           <Field label="권한 상승 방식">
-            <ToggleGroup
-              label="권한 상승 방식"
-              options={ROOT_KINDS}
-              value={form.rootKind}
-              onChange={(kind) => change('rootKind', kind)}
-            />
+            <ToggleGroup label="권한 상승 방식" options={ROOT_KINDS} value={form.rootKind} onChange={(kind) => change('rootKind', kind)} />
           </Field>
           {rootLabel && (
             <Field label={rootLabel} htmlFor={`${id}-root`}>

@@ -48,7 +48,12 @@ describe('saving an edited server', () => {
     ['an empty directory removes default_path', { defaultPath: ' ' }, ['default_path'], {}],
     ['Both → Password drops path and passphrase', { authKind: 'Password' }, [], { auth_method: { type: 'Password', password: 'pw' } }],
     ['an untouched passphrase stays', { host: '192.0.2.9' }, [], { host: '192.0.2.9', auth_method: stored.auth_method }],
-    ['root method with its own password', { rootKind: 'SudoPassword', rootPassword: 's' }, [], { root_method: { type: 'SudoPassword', password: 's' } }],
+    [
+      'root method with its own password',
+      { rootKind: 'SudoPassword', rootPassword: 's' },
+      [],
+      { root_method: { type: 'SudoPassword', password: 's' } },
+    ],
   ])('%s', (_case, changes, removed, expected) => {
     const saved = saveOver(changes as Partial<ServerForm>);
     expect(saved).toMatchObject({ group: 'imported', jump_host: 'bastion', note: 'kept from another version', ...expected });

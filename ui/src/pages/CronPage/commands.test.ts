@@ -23,7 +23,9 @@ function fakeCrontab(stored: string | null, readFault?: string) {
     '#!/bin/sh',
     'last=; for a in "$@"; do last=$a; done',
     'if [ "$last" = -l ]; then',
-    readFault ? `  echo ${JSON.stringify(readFault)} >&2; exit 1` : `  [ -e "${table}" ] || { echo "no crontab for www-data" >&2; exit 1; }; cat "${table}"; exit 0`,
+    readFault
+      ? `  echo ${JSON.stringify(readFault)} >&2; exit 1`
+      : `  [ -e "${table}" ] || { echo "no crontab for www-data" >&2; exit 1; }; cat "${table}"; exit 0`,
     'fi',
     `cat "$last" > "${table}"; echo installed >> "${dir}/installs"`,
   ].join('\n');
@@ -40,7 +42,8 @@ function run(command: string, line: string): string {
   });
 }
 
-const installs = () => (existsSync(path.join(dir, 'installs')) ? readFileSync(path.join(dir, 'installs'), 'utf8').split('\n').filter(Boolean).length : 0);
+const installs = () =>
+  existsSync(path.join(dir, 'installs')) ? readFileSync(path.join(dir, 'installs'), 'utf8').split('\n').filter(Boolean).length : 0;
 
 describe('crontab changes', () => {
   it.each([

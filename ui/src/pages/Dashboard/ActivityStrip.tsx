@@ -14,7 +14,12 @@ function counters(activity: ActivityCounters): Counter[] {
     { key: 'webReqs', label: '웹 요청', value: activity.webReqs, color: 'var(--blue)' },
     { key: 'procs', label: '프로세스', value: activity.procs, color: 'var(--green)' },
     { key: 'conn', label: 'TCP 연결', value: activity.conn, color: '#8b5cf6' },
-    { key: 'sshFails', label: 'SSH 실패', value: activity.sshFails, color: activity.sshFails > 100 ? 'var(--red)' : 'var(--text-tertiary)' },
+    {
+      key: 'sshFails',
+      label: 'SSH 실패',
+      value: activity.sshFails,
+      color: activity.sshFails > 100 ? 'var(--red)' : 'var(--text-tertiary)',
+    },
   ];
 }
 

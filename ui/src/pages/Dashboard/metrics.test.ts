@@ -28,8 +28,18 @@ const TEST_HOST_DISK: DiskInfo = {
 };
 
 const EMPTY_STATUS: ServerStatus = {
-  cpu_percent: 0, memory_used: 0, memory_total: 0, disk_used: 0, disk_total: 0, uptime: '',
-  load_avg: [0, 0, 0], os_info: '', hostname: '', kernel: '', net_rx: 0, net_tx: 0,
+  cpu_percent: 0,
+  memory_used: 0,
+  memory_total: 0,
+  disk_used: 0,
+  disk_total: 0,
+  uptime: '',
+  load_avg: [0, 0, 0],
+  os_info: '',
+  hostname: '',
+  kernel: '',
+  net_rx: 0,
+  net_tx: 0,
 };
 
 type CardRow = [string, string, number | null, string | null];
@@ -38,30 +48,46 @@ const cardRows = (status: ServerStatus | undefined): CardRow[] =>
 
 describe('metricCards', () => {
   it.each<[string, ServerStatus | undefined, CardRow[]]>([
-    ['no status stored yet', undefined, [
-      ['CPU', '0.0%', null, null],
-      ['메모리', '-', null, null],
-      ['디스크', '-', null, null],
-      ['네트워크', '-', null, null],
-    ]],
-    ['the test host', TEST_HOST_STATUS, [
-      ['CPU', '67.3%', 67.3, '로드 0.39'],
-      ['메모리', '532.3 MB', 2, '/ 23.6 GB (2%)'],
-      ['디스크', '20.4 GB', 8, '/ 252 GB (8%)'],
-      ['네트워크', '↓0 B', null, '↑0 B'],
-    ]],
-    ['a zero memory total', { ...EMPTY_STATUS, memory_used: 5000, net_rx: 1536, net_tx: 1048576 }, [
-      ['CPU', '0.0%', null, '로드 0.00'],
-      ['메모리', '4.9 KB', null, '/ 0 B (0%)'],
-      ['디스크', '0 B', null, '/ 0 B (0%)'],
-      ['네트워크', '↓1.5 KB', null, '↑1 MB'],
-    ]],
-    ['values past full and a non-finite CPU', { ...EMPTY_STATUS, cpu_percent: null, disk_used: 300, disk_total: 200 }, [
-      ['CPU', '0.0%', null, '로드 0.00'],
-      ['메모리', '0 B', null, '/ 0 B (0%)'],
-      ['디스크', '300 B', 100, '/ 200 B (150%)'],
-      ['네트워크', '↓0 B', null, '↑0 B'],
-    ]],
+    [
+      'no status stored yet',
+      undefined,
+      [
+        ['CPU', '0.0%', null, null],
+        ['메모리', '-', null, null],
+        ['디스크', '-', null, null],
+        ['네트워크', '-', null, null],
+      ],
+    ],
+    [
+      'the test host',
+      TEST_HOST_STATUS,
+      [
+        ['CPU', '67.3%', 67.3, '로드 0.39'],
+        ['메모리', '532.3 MB', 2, '/ 23.6 GB (2%)'],
+        ['디스크', '20.4 GB', 8, '/ 252 GB (8%)'],
+        ['네트워크', '↓0 B', null, '↑0 B'],
+      ],
+    ],
+    [
+      'a zero memory total',
+      { ...EMPTY_STATUS, memory_used: 5000, net_rx: 1536, net_tx: 1048576 },
+      [
+        ['CPU', '0.0%', null, '로드 0.00'],
+        ['메모리', '4.9 KB', null, '/ 0 B (0%)'],
+        ['디스크', '0 B', null, '/ 0 B (0%)'],
+        ['네트워크', '↓1.5 KB', null, '↑1 MB'],
+      ],
+    ],
+    [
+      'values past full and a non-finite CPU',
+      { ...EMPTY_STATUS, cpu_percent: null, disk_used: 300, disk_total: 200 },
+      [
+        ['CPU', '0.0%', null, '로드 0.00'],
+        ['메모리', '0 B', null, '/ 0 B (0%)'],
+        ['디스크', '300 B', 100, '/ 200 B (150%)'],
+        ['네트워크', '↓0 B', null, '↑0 B'],
+      ],
+    ],
   ])('%s', (_name, status, expected) => {
     expect(cardRows(status)).toEqual(expected);
   });
@@ -78,10 +104,15 @@ describe('the disk card and the disk panel', () => {
   // used / total would say 8 %.
   const status: ServerStatus = { ...EMPTY_STATUS, disk_total: 270553174016, disk_used: 21981798400, disk_available: 80763482112 };
   const panel: DiskInfo = {
-    filesystem: '/dev/vda', mount_point: '/', total: 270553174016, used: 21981802496, available: 80763478016, percent: 22,
+    filesystem: '/dev/vda',
+    mount_point: '/',
+    total: 270553174016,
+    used: 21981802496,
+    available: 80763478016,
+    percent: 22,
   };
 
-  it('show the same share of use, df\'s', () => {
+  it("show the same share of use, df's", () => {
     const card = metricCards(status).find((entry) => entry.kind === 'disk')!;
     expect(card.detail).toBe('/ 252 GB (22%)');
     expect(card.bar).toBe(22);
@@ -101,8 +132,11 @@ describe('the disk card and the disk panel', () => {
 describe('systemRows', () => {
   it.each<[string, ServerStatus | undefined, string[]]>([
     ['no status', undefined, ['-', '-', '-', '-', '-']],
-    ['the test host', TEST_HOST_STATUS,
-      ['vm', 'Debian GNU/Linux 12 (bookworm)', '6.18.44-fc-v1478', 'up 3 hours, 5 minutes', '0.39 / 0.43 / 1.08']],
+    [
+      'the test host',
+      TEST_HOST_STATUS,
+      ['vm', 'Debian GNU/Linux 12 (bookworm)', '6.18.44-fc-v1478', 'up 3 hours, 5 minutes', '0.39 / 0.43 / 1.08'],
+    ],
     ['empty texts and a null load', { ...EMPTY_STATUS, load_avg: [1.5, null, 12] }, ['-', '-', '-', '-', '1.50 / 0.00 / 12.00']],
   ])('%s', (_name, status, values) => {
     const rows = systemRows(status);

@@ -39,11 +39,7 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
           ))}
         </span>
       </div>
-      <div
-        className="mon-rows"
-        onPointerEnter={() => setHeld(ordered)}
-        onPointerLeave={() => setHeld(null)}
-      >
+      <div className="mon-rows" onPointerEnter={() => setHeld(ordered)} onPointerLeave={() => setHeld(null)}>
         {rows.map((process) => {
           const cpu = process.cpu ?? 0;
           const mem = process.mem ?? 0;

@@ -4,11 +4,11 @@ import { extractSection, parseDetail, parseDocker, parseServices, parseWho } fro
 // Captured from the test sshd through the core's exec_command (login user
 // kvt_sudo, no LANG set, so `who` prints the C-locale date).
 const REAL_C_LOCALE =
-  "::WHO::\nkvt_sudo pts/0        Dec 14 08:03 (127.0.0.1)\n::CONN::\n22\n::SWAP::\n0 0\n::SSHFAIL::\n0\n::DOCKER::\nNO_DOCKER\n::SVC::\nnginx\t\napache2\t\nmysql\t\nmariadb\t\npostgresql\t\nredis-server\t\nphp8.3-fpm\t\nphp8.2-fpm\t\npm2-root\t\ndocker\t\nfail2ban\t\nufw\t\ncron\t\nsshd\t\n::WEBLOG::\nNO_LOG\n::WEBSTAT::\n0 0 0\n::END::\n";
+  '::WHO::\nkvt_sudo pts/0        Dec 14 08:03 (127.0.0.1)\n::CONN::\n22\n::SWAP::\n0 0\n::SSHFAIL::\n0\n::DOCKER::\nNO_DOCKER\n::SVC::\nnginx\t\napache2\t\nmysql\t\nmariadb\t\npostgresql\t\nredis-server\t\nphp8.3-fpm\t\nphp8.2-fpm\t\npm2-root\t\ndocker\t\nfail2ban\t\nufw\t\ncron\t\nsshd\t\n::WEBLOG::\nNO_LOG\n::WEBSTAT::\n0 0 0\n::END::\n';
 
 // The same run with LANG=C.UTF-8: `who` switches to the ISO date.
 const REAL_ISO_LOCALE =
-  "::WHO::\nkvt_sudo pts/0        2026-12-14 08:03 (127.0.0.1)\n::CONN::\n38\n::SWAP::\n0 0\n::SSHFAIL::\n0\n::DOCKER::\nNO_DOCKER\n::SVC::\nnginx\t\napache2\t\nmysql\t\nmariadb\t\npostgresql\t\nredis-server\t\nphp8.3-fpm\t\nphp8.2-fpm\t\npm2-root\t\ndocker\t\nfail2ban\t\nufw\t\ncron\t\nsshd\t\n::WEBLOG::\nNO_LOG\n::WEBSTAT::\n0 0 0\n::END::\n";
+  '::WHO::\nkvt_sudo pts/0        2026-12-14 08:03 (127.0.0.1)\n::CONN::\n38\n::SWAP::\n0 0\n::SSHFAIL::\n0\n::DOCKER::\nNO_DOCKER\n::SVC::\nnginx\t\napache2\t\nmysql\t\nmariadb\t\npostgresql\t\nredis-server\t\nphp8.3-fpm\t\nphp8.2-fpm\t\npm2-root\t\ndocker\t\nfail2ban\t\nufw\t\ncron\t\nsshd\t\n::WEBLOG::\nNO_LOG\n::WEBSTAT::\n0 0 0\n::END::\n';
 
 // A web server with Docker and systemd (the test host has neither), written
 // as those tools print: docker's tab-separated format, `systemctl is-active`
@@ -158,7 +158,11 @@ describe('extractSection', () => {
 
 describe('parseWho', () => {
   it.each([
-    ['ISO date with host', 'root     pts/1        2024-05-01 10:00 (10.0.0.5)', { user: 'root', ip: '10.0.0.5', since: '2024-05-01 10:00' }],
+    [
+      'ISO date with host',
+      'root     pts/1        2024-05-01 10:00 (10.0.0.5)',
+      { user: 'root', ip: '10.0.0.5', since: '2024-05-01 10:00' },
+    ],
     ['ISO date without host', 'root     tty1         2024-05-01 10:00', { user: 'root', ip: 'local', since: '2024-05-01 10:00' }],
     ['C-locale date with host', 'root     pts/1        May  1 10:00 (10.0.0.5)', { user: 'root', ip: '10.0.0.5', since: 'May 1 10:00' }],
     ['C-locale date without host', 'root     tty1         May  1 10:00', { user: 'root', ip: 'local', since: 'May 1 10:00' }],

@@ -44,11 +44,7 @@ describe('heldRows', () => {
     const held = [process(7, 90, 1), process(3, 40, 2), process(9, 5, 3)];
     // Pid 3 ended, 9 now leads, and a newcomer (11) would rank first.
     const latest = [process(11, 99, 0), process(9, 80, 3), process(7, 60, 1)];
-    expect(heldRows(held, latest)).toEqual([
-      process(7, 60, 1),
-      { ...process(3, 40, 2), stale: true },
-      process(9, 80, 3),
-    ]);
+    expect(heldRows(held, latest)).toEqual([process(7, 60, 1), { ...process(3, 40, 2), stale: true }, process(9, 80, 3)]);
   });
 
   it('holds nothing when nothing was shown', () => {
@@ -58,6 +54,6 @@ describe('heldRows', () => {
 
 describe('killQuestion', () => {
   it('names the pid, then the command on its own line', () => {
-    expect(killQuestion(4242, "sh -c while :; do :; done")).toBe('PID 4242 종료?\nsh -c while :; do :; done');
+    expect(killQuestion(4242, 'sh -c while :; do :; done')).toBe('PID 4242 종료?\nsh -c while :; do :; done');
   });
 });

@@ -72,7 +72,7 @@ interface SlowData {
 const initialFast = (): FastData => ({ sample: EMPTY_SAMPLE, histories: EMPTY_HISTORIES, processes: [], reading: { rx: 0, tx: 0 } });
 const initialSlow = (): SlowData => ({ detail: EMPTY_DETAIL, ports: [] });
 // Histories and lists stay while the server is away; they belong to this server alone (see below).
-const keep = <T,>(previous: T) => previous;
+const keep = <T>(previous: T) => previous;
 
 async function loadFast({ serverId, current, update }: LoadContext<FastData>): Promise<void> {
   let status: ServerStatus | null = null;

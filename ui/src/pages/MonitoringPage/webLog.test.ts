@@ -32,7 +32,11 @@ describe('parseWebLog', () => {
     ['no log', 'NO_LOG', null],
     ['empty section', '', null],
     ['newest first', `${line(1)}\n\n${line(2)}`, ['/p2', '/p1']],
-    ['at most 15, the newest', Array.from({ length: 20 }, (_, i) => line(i + 1)).join('\n'), Array.from({ length: 15 }, (_, i) => `/p${20 - i}`)],
+    [
+      'at most 15, the newest',
+      Array.from({ length: 20 }, (_, i) => line(i + 1)).join('\n'),
+      Array.from({ length: 15 }, (_, i) => `/p${20 - i}`),
+    ],
   ])('%s', (_name, section, urls) => {
     const requests = parseWebLog(section);
     expect(requests === null ? null : requests.map((request) => request.url)).toEqual(urls);

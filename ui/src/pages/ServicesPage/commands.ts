@@ -6,7 +6,6 @@ import { shellQuote } from '../../lib/quote';
 
 export type ServiceAction = 'start' | 'stop' | 'restart';
 
-
 /** systemctl with its complaints in the output, then a marker telling how it ended. */
 export function serviceActionCommand(action: ServiceAction, name: string): string {
   return `systemctl ${action} -- ${shellQuote(name)} 2>&1 && echo ${OK_MARKER} || echo ${FAIL_MARKER}`;

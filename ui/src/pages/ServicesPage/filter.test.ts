@@ -3,7 +3,12 @@ import type { ServiceInfo } from '../../lib/records';
 import { filterServices, rowActions, stateBadge, type StateFilter } from './filter';
 
 const service = (name: string, status: string): ServiceInfo => ({
-  name, status, enabled: false, pid: null, memory: null, description: `${name} unit`,
+  name,
+  status,
+  enabled: false,
+  pid: null,
+  memory: null,
+  description: `${name} unit`,
 });
 
 const LIST = [

@@ -13,9 +13,7 @@ export const STATE_FILTERS: ReadonlyArray<{ id: StateFilter; label: string }> = 
 /** Name contains the search text (any case), and the state matches unless the filter is "all". */
 export function filterServices(services: readonly ServiceInfo[], search: string, filter: StateFilter): ServiceInfo[] {
   const needle = search.toLowerCase();
-  return services.filter(
-    (service) => service.name.toLowerCase().includes(needle) && (filter === 'all' || service.status === filter),
-  );
+  return services.filter((service) => service.name.toLowerCase().includes(needle) && (filter === 'all' || service.status === filter));
 }
 
 export type BadgeTone = 'green' | 'red' | 'neutral';

@@ -54,11 +54,7 @@ export default function ServicesPage() {
         {shownServices.length === 0 ? (
           <EmptyState icon={<Server size={28} strokeWidth={1.5} />} text="서비스가 없습니다" testId="services-empty" />
         ) : (
-          <ServiceTable
-            services={shownServices}
-            runningAction={runningAction}
-            onAction={act}
-          />
+          <ServiceTable services={shownServices} runningAction={runningAction} onAction={act} />
         )}
       </div>
     </div>

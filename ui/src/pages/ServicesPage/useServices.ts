@@ -28,9 +28,14 @@ export interface ServicesState {
 const noServices = (): ServiceInfo[] => [];
 
 export function useServices(serverId: string | null, connected: boolean): ServicesState {
-  const list = usePageData(serverId, connected, ({ serverId: id }) => invoke<ServiceInfo[]>('get_services', { serverId: id }).then((services) => services ?? []), {
-    initial: noServices,
-  });
+  const list = usePageData(
+    serverId,
+    connected,
+    ({ serverId: id }) => invoke<ServiceInfo[]>('get_services', { serverId: id }).then((services) => services ?? []),
+    {
+      initial: noServices,
+    },
+  );
   const actions = useAction<ServiceAction>(serverId, connected);
   const [notice, setNotice] = useState<ServiceNotice | null>(null);
   const timers = useRef(new Set<number>());

@@ -42,7 +42,13 @@ export function DataSection({ t }: { t: (id: string) => string }) {
     if (!file) return;
     const content = await readText(file);
     const { servers, addServer } = useStore.getState();
-    const plan = content === null ? ({ ok: false } as const) : planImport(content, servers.map((server) => server.id));
+    const plan =
+      content === null
+        ? ({ ok: false } as const)
+        : planImport(
+            content,
+            servers.map((server) => server.id),
+          );
     if (!plan.ok) {
       alert(t('settings.importError'));
       return;
@@ -62,14 +68,7 @@ export function DataSection({ t }: { t: (id: string) => string }) {
           <Upload size={14} />
           {t('settings.import')}
         </button>
-        <input
-          ref={picker}
-          type="file"
-          accept=".json"
-          hidden
-          data-testid="import-file"
-          onChange={(event) => void importServers(event)}
-        />
+        <input ref={picker} type="file" accept=".json" hidden data-testid="import-file" onChange={(event) => void importServers(event)} />
       </div>
       <div className="set-data-count" data-testid="server-count">
         {serverCount} {t('settings.serverCount')}

@@ -1,7 +1,19 @@
 // One button per application theme; a click restyles the whole UI at once.
 import { useStore } from '../../shell/pageContract';
 import {
-  Coffee, Flame, Flower2, Moon, MoonStar, Mountain, Palette, Snowflake, Sun, Sunset, Trees, Waves, Zap,
+  Coffee,
+  Flame,
+  Flower2,
+  Moon,
+  MoonStar,
+  Mountain,
+  Palette,
+  Snowflake,
+  Sun,
+  Sunset,
+  Trees,
+  Waves,
+  Zap,
   type LucideIcon,
 } from 'lucide-react';
 import { THEMES } from '../../store/themes';

@@ -81,10 +81,23 @@ describe('planImport', () => {
     ['the same record twice', JSON.stringify([a, a]), [], { ok: true, records: [a] }],
     ['the exported list of the same servers', exportText([a, b]), ['a', 'b'], { ok: true, records: [] }],
     ['an element without host', JSON.stringify([{ ...a, host: undefined }, b]), [], { ok: true, records: [b] }],
-    ['an empty host or id', JSON.stringify([{ ...a, host: '' }, { ...b, id: '' }]), [], { ok: true, records: [] }],
+    [
+      'an empty host or id',
+      JSON.stringify([
+        { ...a, host: '' },
+        { ...b, id: '' },
+      ]),
+      [],
+      { ok: true, records: [] },
+    ],
     ['elements that are no records', JSON.stringify([null, 7, 'x', [a], a]), [], { ok: true, records: [a] }],
     // Secrets in clear come in as they are; the store moves them to the credential store.
-    ['a record with clear secrets', JSON.stringify([record('s', { db_password: 'x' })]), [], { ok: true, records: [record('s', { db_password: 'x' })] }],
+    [
+      'a record with clear secrets',
+      JSON.stringify([record('s', { db_password: 'x' })]),
+      [],
+      { ok: true, records: [record('s', { db_password: 'x' })] },
+    ],
   ])('%s', (_, fileText, known, plan) => {
     expect(planImport(fileText, known)).toEqual(plan);
   });
