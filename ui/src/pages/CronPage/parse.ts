@@ -2,7 +2,10 @@
 // that it is byte for byte the file (the command path drops carriage returns
 // and escape sequences): entries keep the line exactly as written, which is
 // what delete matches and what run-now runs.
+import { decodeBase64Utf8 } from '../../lib/base64';
 import { nonEmptyLines, taggedLines } from '../../lib/parse';
+
+export { decodeBase64Utf8 };
 
 export interface CronEntry {
   /** The first five fields joined with single spaces. */
@@ -46,17 +49,6 @@ export function parseCronLine(raw: string, line: number): CronEntry | null {
 /** The entries of a crontab's text (split at line feeds only: a stray carriage return stays part of its line). */
 export function parseCrontab(text: string): CronEntry[] {
   return text.split('\n').flatMap((raw, index) => parseCronLine(raw, index + 1) ?? []);
-}
-
-/** Base64 to text; null when it is not Base64 of UTF-8. */
-export function decodeBase64Utf8(encoded: string): string | null {
-  try {
-    const binary = atob(encoded.replace(/\s+/g, ''));
-    const bytes = Uint8Array.from(binary, (char) => char.charCodeAt(0));
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-  } catch {
-    return null;
-  }
 }
 
 /** The listing command's output: USER:, then CRONTAB:<base64> or NOUSER or NOCRONTAB or ERROR:<text>. */

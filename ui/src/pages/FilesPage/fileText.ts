@@ -55,13 +55,6 @@ export interface EditableText {
 /** Why a file cannot be edited, or its text. */
 export type Decoded = { ok: true; value: EditableText } | { ok: false; reason: string; preview: string };
 
-export function base64ToBytes(b64: string): Uint8Array {
-  const binary = atob(b64.replace(/\s+/g, ''));
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
 /**
  * The editor text of a file's bytes: UTF-8 without NUL, line breaks all LF or
  * all CRLF (a mix, or a lone CR, could not be written back as it was).
@@ -94,11 +87,4 @@ export function encodeText(text: string, eol: Eol): string {
 export async function sha256Hex(bytes: Uint8Array): Promise<string> {
   const digest = await crypto.subtle.digest('SHA-256', new Uint8Array(bytes));
   return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
-}
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  let binary = '';
-  const step = 0x8000;
-  for (let i = 0; i < bytes.length; i += step) binary += String.fromCharCode(...bytes.subarray(i, i + step));
-  return btoa(binary);
 }

@@ -62,7 +62,7 @@ export function nameToBytes(name: string): number[] {
   for (const char of name) {
     const code = char.codePointAt(0) ?? 0;
     if (code >= 0xdc80 && code <= 0xdcff) bytes.push(code - 0xdc00);
-    else bytes.push(...new TextEncoder().encode(char));
+    else bytes.push(...encoder.encode(char));
   }
   return bytes;
 }

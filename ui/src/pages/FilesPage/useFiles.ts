@@ -42,7 +42,8 @@ import {
   SIZE_TAG,
   TOO_BIG_TAG,
 } from './commands';
-import { base64ToBytes, decodeText, EDIT_LIMIT, encodeText, opensAsInfo, type Eol } from './fileText';
+import { base64ToBytes } from '../../lib/base64';
+import { decodeText, EDIT_LIMIT, encodeText, opensAsInfo, type Eol } from './fileText';
 import { childPath, displayName, hasRawBytes, listCommand, parseListing, type FileEntry } from './listing';
 import {
   BASE64_LIMIT,

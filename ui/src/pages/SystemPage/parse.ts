@@ -1,4 +1,5 @@
 // Readers of the System page's output. Pure; never throw.
+import { base64ToBytes } from '../../lib/base64';
 import { lines, sections, toInt, tokens } from '../../lib/parse';
 import { checkIpv4 } from '../../lib/validate';
 
@@ -58,10 +59,10 @@ export type HostsRead = { ok: true; text: string } | { ok: false; reason: string
 export function parseHostsRead(text: string): HostsRead {
   const parts = sections(text, 'colons');
   if (!parts.has('OK')) return { ok: false, reason: '/etc/hosts를 읽지 못했습니다' };
-  const encoded = (parts.get('HOSTS') ?? '').replace(/\s+/g, '');
+  const encoded = parts.get('HOSTS') ?? '';
   let bytes: Uint8Array;
   try {
-    bytes = Uint8Array.from(atob(encoded), (char) => char.charCodeAt(0));
+    bytes = base64ToBytes(encoded);
   } catch {
     return { ok: false, reason: '/etc/hosts를 읽지 못했습니다' };
   }
