@@ -125,7 +125,6 @@ export function useFiles(serverId: string | null, connected: boolean) {
         dir = requested.current;
         result = parseListing(await run(id, listCommand(dir)));
       } while (dir !== requested.current);
-      setPathText(dir);
       setSelected(new Set());
       setViewer(null);
       return result.ok ? { dir, entries: result.entries, error: null } : { dir, entries: [], error: result.error };
@@ -137,7 +136,10 @@ export function useFiles(serverId: string | null, connected: boolean) {
 
   const list = useCallback(
     (target: string) => {
+      // The path box shows the asked-for directory at once; a listing that
+      // ends later never overwrites what the operator is typing.
       requested.current = target;
+      setPathText(target);
       listing.refresh();
     },
     [listing],
