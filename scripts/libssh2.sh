@@ -16,7 +16,10 @@ upstream_version=1.11.1
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$root/build/libssh2"
 prefix="$work/prefix"
-stamp="$prefix/.built-$upstream_version"
+patches="$root/scripts/libssh2-patches"
+# A change to our patches builds the library again.
+patch_sum="$(cat "$patches"/*.patch | sha256sum | cut -c1-16)"
+stamp="$prefix/.built-$upstream_version-$patch_sum"
 
 [ -f "$stamp" ] && exit 0
 
@@ -78,6 +81,13 @@ if [ -z "$source_dir" ]; then
   echo "libssh2: the $release source package is not version $upstream_version" >&2
   exit 1
 fi
+
+# Our own changes, each described at its head: the cipher gets whole runs of
+# blocks per call instead of one 16-byte block at a time, which made bulk
+# transfers spend more time in call overhead than in the cipher.
+for file in "$patches"/*.patch; do
+  patch -d "$source_dir" -p1 --forward --quiet <"$file"
+done
 
 echo "libssh2: building $upstream_version" >&2
 cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
