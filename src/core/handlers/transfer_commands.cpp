@@ -88,12 +88,8 @@ public:
 
     bool cancelled() const { return *cancelled_; }
 
-    void moved(std::string_view data) {
-        sha_.add(data);
-        counted(data.size());
-    }
-
-    // For a chunk hashed apart (hash()) while it was being sent.
+    // Hashing runs beside the transfer (on another thread, one chunk at a
+    // time, in order); counted() then adds the chunk's bytes.
     void hash(std::string_view data) { sha_.add(data); }
     void counted(std::size_t bytes) {
         done_ += bytes;
@@ -193,15 +189,26 @@ Result<Json> download(SshConnection& connection, AppState& state, const std::str
     if (!local) return std::unexpected("로컬 파일 생성 실패: " + local.error());
 
     Meter meter(state, id, total, std::move(cancelled));
-    std::vector<char> buffer(ssh::kSftpChunk);
-    for (;;) {
-        if (meter.cancelled()) return std::unexpected(kCancelled);
-        auto n = file->read(buffer);
+    // Two buffers: while one chunk is hashed and written to disk, the next one
+    // arrives into the other, so the network never waits for the hash.
+    std::vector<char> buffers[2] = {std::vector<char>(ssh::kSftpChunk), std::vector<char>(ssh::kSftpChunk)};
+    std::future<Result<void>> storing;
+    const auto stored = [&storing]() -> Result<void> { return storing.valid() ? storing.get() : Result<void>{}; };
+    for (int turn = 0;; turn ^= 1) {
+        if (meter.cancelled()) {
+            (void)stored();
+            return std::unexpected(kCancelled);
+        }
+        auto n = file->read(buffers[turn]);
+        if (auto previous = stored(); !previous) return std::unexpected("파일 쓰기 실패: " + previous.error());
         if (!n) return std::unexpected("파일 읽기 실패: " + n.error());
         if (*n == 0) break;
-        const std::string_view chunk(buffer.data(), *n);
-        if (auto written = local->write(chunk); !written) return std::unexpected("파일 쓰기 실패: " + written.error());
-        meter.moved(chunk);
+        const std::string_view chunk(buffers[turn].data(), *n);
+        storing = std::async(std::launch::async, [&local, &meter, chunk]() -> Result<void> {
+            meter.hash(chunk);
+            return local->write(chunk);
+        });
+        meter.counted(*n);
     }
     if (auto placed = local->commit(); !placed) return std::unexpected("파일 쓰기 실패: " + placed.error());
     return meter.finish();
