@@ -1,10 +1,12 @@
 """The Files page in the desktop program against the private test sshd: files
 chosen in the native open dialog and files dropped from another program are
-streamed with progress and verified by checksum, and a 200 MB upload cancelled
-on its progress bar leaves nothing behind on the server."""
+streamed with progress and verified by checksum, a 200 MB upload cancelled on
+its progress bar leaves nothing behind on the server, and a file comes back to
+a path chosen in the native save dialog."""
 import hashlib
 import json
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -71,11 +73,12 @@ class Page:
         xdotool("type", "--delay", "20", text)
         xdotool("key", "Return")
 
-    def transfer(self, name):
-        """The transfer row of `name`: its bar, figures and result, and where its cancel button is."""
+    def transfer(self, name, arrow="↑"):
+        """The upload (↑) or download (↓) row of `name`: its bar, figures and result, and where its cancel button is."""
         return self.value(f"""(() => {{
-            const row = [...document.querySelectorAll('[data-testid=files-transfer]')]
-                .find((r) => r.querySelector('.files-transfer-name').textContent.endsWith(' ' + {json.dumps(name)}));
+            const row = [...document.querySelectorAll('[data-testid=files-transfer]')].find((r) =>
+                r.querySelector('.files-transfer-dir').textContent === {json.dumps(arrow)} &&
+                r.querySelector('.files-transfer-name').textContent.replace(/^\\d+\\/\\d+ /, '') === {json.dumps(name)});
             if (!row) return null;
             const cancel = row.querySelector('[data-testid=files-transfer-cancel]')?.getBoundingClientRect();
             return {{
@@ -92,8 +95,8 @@ class Page:
             return row if row and (row["bar"] or 0) > beyond else None
         return wait_for(past, 120, f"{name}'s progress never passed {beyond}%")
 
-    def wait_result(self, name, timeout=120):
-        return wait_for(lambda: (self.transfer(name) or {}).get("result"), timeout, f"no result for {name}")
+    def wait_result(self, name, arrow="↑"):
+        return wait_for(lambda: (self.transfer(name, arrow) or {}).get("result"), 120, f"no result for {name}")
 
     def shot(self, path):
         """A screenshot once the page has drawn its latest state (and the window has had a moment to show it)."""
@@ -115,6 +118,11 @@ def close_message_box(box):
     xdotool("windowfocus", "--sync", str(box))
     xdotool("key", "Return")
     wait_for(lambda: box not in find_windows(TITLE), 20, "message box not closed")
+
+
+def read_line(process, timeout):
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    return process.stdout.readline().strip() if ready else None
 
 
 def drag(source_window, target):
@@ -208,13 +216,25 @@ def run(program, artifacts):
         page.wait('.files-drop-overlay', "the list shows no drop target")
         page.shot(os.path.join(artifacts, "files-drag-over.png"))
         xdotool("mouseup", "1")
-        assert source.stdout.readline().strip() == "dropped"
+        assert read_line(source, 30) == "dropped"
         dropped_result = page.wait_result("dropped.bin")
         assert dropped_result == f"업로드 완료 · SHA-256 검증됨 ({sha256(dropped)[:16]}…)", dropped_result
         assert sha256(os.path.join(remote, "dropped.bin")) == sha256(dropped)
         wait_for(lambda: sorted(page.listed_names()) == ["dropped.bin", "small.txt"], 30, "dropped file not listed")
         assert sorted(os.listdir(remote)) == ["dropped.bin", "small.txt"], os.listdir(remote)
         page.shot(os.path.join(artifacts, "files-dropped.png"))
+
+        # Downloaded back to a path chosen in the native save dialog.
+        page.click('[aria-label="dropped.bin 다운로드"]')
+        save_dialog = wait_for(lambda: find_windows("^파일 저장 위치 선택$"), 30, "save dialog not shown")[0]
+        xdotool("windowfocus", "--sync", str(save_dialog))
+        back = os.path.join(local, "dropped-back.bin")
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "20", back)
+        page.shot(os.path.join(artifacts, "files-save-dialog.png"))
+        xdotool("key", "Return")
+        assert page.wait_result("dropped.bin", "↓") == f"다운로드 완료: {back} · SHA-256 검증됨"
+        assert sha256(back) == sha256(dropped)
     finally:
         if source:
             source.kill()

@@ -2,7 +2,8 @@
 # End-to-end tests of the desktop program under Xvfb: its own display, D-Bus
 # session, unlocked keyring, tray host and throw-away home folder.
 # usage: run.sh PATH/TO/kovrane [PATH/TO/kovrane_drag_source]
-# The Files flow also needs KOVRANE_TEST_SSHD_ENV (tests/sshd) and the drag source.
+# The Files flow also needs KOVRANE_TEST_SSHD_ENV (tests/sshd) and the drag source;
+# KOVRANE_E2E_ONLY=WORD runs only the tests whose names contain WORD.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
