@@ -1,48 +1,18 @@
 """End-to-end tests of the real desktop program; run by run.sh inside its display."""
 import json
 import os
-import socket
 import subprocess
 import sys
 import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import DevTools, call, page_target  # noqa: E402
+import files_flow  # noqa: E402
+from app import TITLE, App  # noqa: E402
 from x11 import find_windows, request_close, screenshot, wait_for, xdotool  # noqa: E402
 
 PROGRAM = sys.argv[1]
 ARTIFACTS = os.environ.get("KOVRANE_E2E_ARTIFACTS", "/tmp")
-TITLE = "^Kovrane$"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class App:
-    """One run of the program with its DevTools port."""
-
-    def __init__(self):
-        self.port = free_port()
-        env = dict(os.environ, QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{self.port}")
-        self.process = subprocess.Popen([PROGRAM], env=env)
-        self.window = wait_for(lambda: find_windows(TITLE), 60, "main window not shown")[0]
-        self.devtools = DevTools(page_target(self.port))
-        wait_for(lambda: self.devtools.evaluate(
-            "location.href === 'kovrane://app/index.html' && document.readyState === 'complete'"),
-            60, "page not loaded")
-
-    def call(self, cmd, args=None, raw=None):
-        return call(self.devtools, cmd, args, raw)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.devtools.close()
 
 
 def alive(process):
@@ -57,7 +27,7 @@ def exits(process, timeout=30):
 
 
 def test_window_page_and_bridge():
-    app = App()
+    app = App(PROGRAM)
     try:
         screenshot(os.path.join(ARTIFACTS, "started.png"))
         geometry = xdotool("getwindowgeometry", str(app.window))
@@ -90,7 +60,7 @@ def test_window_page_and_bridge():
 
 
 def test_credentials_round_trip():
-    app = App()
+    app = App(PROGRAM)
     try:
         reference = "kovrane-e2e:server-1"
         secret = "비밀 p@ss 'quoted'"
@@ -105,7 +75,7 @@ def test_credentials_round_trip():
 
 
 def test_confirm_answers_when_chosen():
-    app = App()
+    app = App(PROGRAM)
     try:
         app.call("get_close_to_tray")  # joins the channel
         app.devtools.evaluate("window.__confirm = window.__kvt.call('dialog_confirm', "
@@ -119,7 +89,7 @@ def test_confirm_answers_when_chosen():
 
 
 def test_close_to_tray_second_start_and_quit():
-    app = App()
+    app = App(PROGRAM)
     try:
         # The page shows the window once it has drawn; a close that came earlier
         # would be undone by that, so let the page's start-up finish first.
@@ -139,20 +109,20 @@ def test_close_to_tray_second_start_and_quit():
 
 
 def test_local_storage_survives_restart_and_stale_lock():
-    app = App()
+    app = App(PROGRAM)
     app.devtools.evaluate("localStorage.setItem('kovrane-e2e', '서버 목록'); true")
     app.call("set_close_to_tray", {"enabled": False})
     request_close(app.window)
     assert exits(app.process) == 0
     app.stop()
-    app = App()
+    app = App(PROGRAM)
     try:
         assert app.devtools.evaluate("localStorage.getItem('kovrane-e2e')") == "서버 목록"
         app.process.kill()  # leaves its lock file and socket behind
         app.process.wait()
     finally:
         app.stop()
-    app = App()  # takes the stale lock over
+    app = App(PROGRAM)  # takes the stale lock over
     app.stop()
 
 
@@ -169,7 +139,7 @@ WINDOW_EXTENT = """JSON.stringify({
 def test_window_never_scrolls_as_a_whole():
     """Only the panes with long content scroll, at the first size and at the smallest one: the
     welcome screen has none."""
-    app = App()
+    app = App(PROGRAM)
     try:
         wait_for(lambda: app.devtools.evaluate("!!document.querySelector('[data-testid=dashboard-welcome]')"),
                  30, "welcome screen not shown")
@@ -186,17 +156,27 @@ def test_window_never_scrolls_as_a_whole():
         app.stop()
 
 
+def test_files_dialog_progress_cancel_and_drop():
+    files_flow.run(PROGRAM, ARTIFACTS)
+
+
 TESTS = [test_window_page_and_bridge, test_window_never_scrolls_as_a_whole, test_credentials_round_trip, test_confirm_answers_when_chosen,
-         test_close_to_tray_second_start_and_quit, test_local_storage_survives_restart_and_stale_lock]
+         test_close_to_tray_second_start_and_quit, test_local_storage_survives_restart_and_stale_lock,
+         test_files_dialog_progress_cancel_and_drop]
 
 
 def main():
     passed = failed = 0
+    only = os.environ.get("KOVRANE_E2E_ONLY")
     for test in TESTS:
+        if only and only not in test.__name__:
+            continue
         try:
             test()
             passed += 1
             print(f"PASS {test.__name__}", flush=True)
+        except files_flow.Skipped as reason:
+            print(f"SKIP {test.__name__}: {reason}", flush=True)
         except Exception:
             failed += 1
             print(f"FAIL {test.__name__}", flush=True)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end tests of the desktop program under Xvfb: its own display, D-Bus
 # session, unlocked keyring, tray host and throw-away home folder.
-# usage: run.sh PATH/TO/kovrane
+# usage: run.sh PATH/TO/kovrane [PATH/TO/kovrane_drag_source]
+# The Files flow also needs KOVRANE_TEST_SSHD_ENV (tests/sshd) and the drag source;
+# KOVRANE_E2E_ONLY=WORD runs only the tests whose names contain WORD.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
+[ -z "${2:-}" ] || export KOVRANE_DRAG_SOURCE="$(realpath "$2")"
 work=$(mktemp -d /tmp/kovrane-desktop-e2e.XXXXXX)
 pids=()
 cleanup() {

@@ -346,7 +346,8 @@ export function useFiles(serverId: string | null, connected: boolean) {
           let moved: Moved;
           if ('path' in source) moved = await uploadFile(id, source.path, part, transferId);
           else moved = await uploadBytes(id, new Uint8Array(await source.file.arrayBuffer()), part);
-          updateTransfer(transferId, { stage: '검증 중', done: moved.size, total: moved.size });
+          // Every byte is sent: the core no longer knows the transfer, so a cancel would do nothing.
+          updateTransfer(transferId, { stage: '검증 중', done: moved.size, total: moved.size, cancellable: false });
           await placeUpload(id, part, remote, moved);
           return `업로드 완료 · SHA-256 검증됨 (${moved.sha256.slice(0, 16)}…)`;
         });
@@ -391,7 +392,7 @@ export function useFiles(serverId: string | null, connected: boolean) {
         }
         try {
           const moved = await downloadFile(id, remote, local, transferId);
-          updateTransfer(transferId, { stage: '검증 중', done: moved.size, total: moved.size });
+          updateTransfer(transferId, { stage: '검증 중', done: moved.size, total: moved.size, cancellable: false });
           await verify(id, remote, moved.sha256);
           return `다운로드 완료: ${local} · SHA-256 검증됨`;
         } finally {
