@@ -212,3 +212,67 @@ test(
     await page.close();
   },
 );
+
+// A package published on a source added after the server's last list update
+// (tmux here, a stand-in built now): apt cannot locate it until the lists are
+// read again, which the page does once on its own before it tries again.
+const LATE_SOURCE = '/etc/apt/sources.list.d/kvt-late.list';
+
+function publishLate(name) {
+  const out = path.join(testhost.SSHD_DIR, 'services/www/kvt-late');
+  const build = `set -euo pipefail
+out=$1 name=$2 root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$out" "$root/DEBIAN" "$root/usr/share/$name"
+echo "$name stand-in" >"$root/usr/share/$name/version"
+printf 'Package: %s\\nVersion: 3.3a-kvt1\\nArchitecture: all\\nMaintainer: Kovrane tests <tests@kovrane.test>\\nDescription: Kovrane test package %s\\n Published after the last list update.\\n' "$name" "$name" >"$root/DEBIAN/control"
+dpkg-deb --root-owner-group -Zgzip --build "$root" "$out/\${name}_3.3a-kvt1_all.deb" >/dev/null
+cd "$out" && apt-ftparchive packages . >Packages && apt-ftparchive release . >Release`;
+  execFileSync('bash', ['-c', build, 'bash', out, name]);
+  onTesthost(`echo 'deb [trusted=yes] http://repo.kovrane.test:8780/kvt-late ./' >${LATE_SOURCE}`);
+  return out;
+}
+
+test('an install apt cannot locate refreshes the package lists once, then tries again', needsTesthost(240_000), async () => {
+  const late = publishLate('tmux');
+  const page = await ui().newPage({ servers: [testhostServer('pkg', { name: 'Packages host' })] });
+  try {
+    assert.match(onTesthost('LC_ALL=C apt-get -s install tmux 2>&1; true'), /Unable to locate package tmux/);
+    await openPackages(page);
+    assert.equal(await card(page, 'tmux').getAttribute('data-state'), 'absent');
+
+    await card(page, 'tmux').getByTestId('pkg-action').click();
+    const title = () =>
+      card(page, 'tmux')
+        .locator('.job-head strong')
+        .innerText()
+        .catch(() => '');
+    await waitUntil(title, (text) => text === '패키지 목록 업데이트 (apt-get update)', 'the list update on the card');
+    await waitUntil(title, (text) => text === '설치', 'the install tried again');
+    assert.match(await card(page, 'tmux').getByTestId('pkg-step-done').innerText(), /패키지 목록 업데이트 완료/);
+    assert.equal(await outcomeOf(page, 'tmux'), '설치 완료');
+    assert.equal(await card(page, 'tmux').getByTestId('pkg-outcome-note').innerText(), '패키지 목록을 업데이트한 뒤 다시 시도했습니다');
+    assert.ok(installed('tmux'));
+
+    // A name no source has: one refresh, one more try, then the failure with what was done.
+    onTesthost('rm -f /var/lib/apt/lists/*kvt-late*');
+    await page.getByTestId('packages-refresh').click();
+    await waitUntil(
+      () => card(page, 'caddy').getAttribute('data-state'),
+      (state) => state === 'absent',
+      'caddy installable while a list is missing',
+    );
+    await card(page, 'caddy').getByTestId('pkg-action').click();
+    assert.equal(await outcomeOf(page, 'caddy'), 'E: Unable to locate package caddy');
+    assert.equal(await card(page, 'caddy').getByTestId('pkg-outcome-note').innerText(), '패키지 목록을 업데이트한 뒤 다시 시도했습니다');
+    await waitUntil(
+      () => card(page, 'caddy').getAttribute('data-state'),
+      (state) => state === 'unavailable',
+      'caddy unavailable once every list is read',
+    );
+  } finally {
+    await page.close();
+    onTesthost(`apt-get purge -y -q tmux >/dev/null 2>&1; rm -f ${LATE_SOURCE}; apt-get update -q >/dev/null 2>&1; true`);
+    execFileSync('rm', ['-rf', late]);
+  }
+});
