@@ -263,6 +263,7 @@ test('an install apt cannot locate refreshes the package lists once, then tries 
     await waitUntil(title, (text) => text === '패키지 목록 업데이트 (apt-get update)', 'the list update on the card');
     await waitUntil(title, (text) => text === '설치', 'the install tried again');
     assert.match(await card(page, 'tmux').getByTestId('pkg-step-done').innerText(), /패키지 목록 업데이트 완료/);
+    await shot(page, 'packages-index-updated');
     assert.equal(await outcomeOf(page, 'tmux'), '설치 완료');
     assert.equal(await card(page, 'tmux').getByTestId('pkg-outcome-note').innerText(), '패키지 목록을 업데이트한 뒤 다시 시도했습니다');
     assert.ok(installed('tmux'));

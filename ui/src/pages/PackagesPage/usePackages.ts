@@ -262,18 +262,27 @@ export function usePackages(serverId: string | null, connected: boolean) {
     for (const job of found) {
       const [, action, checkName] = job.task.split(':');
       const entry = entryOf(checkName);
-      if (!entry || (action !== 'install' && action !== 'remove')) continue;
-      start(ACTION_KEY, { checkName, action }, async ({ serverId: id, connected: live, current }) => {
-        setProgress({ checkName, step: action, status: job.status, tail: [] });
-        const followed = await followJob(
-          { serverId: id, dir: job.dir, root: true },
-          { keepPolling: live, onProgress: (state) => current() && setProgress({ checkName, step: action, ...state }) },
-        );
-        await finish(id, entry, action, followed, current);
-      });
+      if (!entry || (action !== 'install' && action !== 'remove' && action !== 'update')) continue;
+      start(
+        ACTION_KEY,
+        { checkName, action: action === 'update' ? 'install' : action },
+        async ({ serverId: id, connected: live, current }) => {
+          setProgress({ checkName, step: action, status: job.status, tail: [] });
+          const followed = await followJob(
+            { serverId: id, dir: job.dir, root: true },
+            { keepPolling: live, onProgress: (state) => current() && setProgress({ checkName, step: action, ...state }) },
+          );
+          if (action !== 'update') return finish(id, entry, action, followed, current);
+          // The install it ran for was lost with the page: the operator installs again, on fresh lists.
+          if (!current()) return;
+          setProgress(null);
+          if (followed.status !== 0) setOutcome(checkName, indexUpdateFailure(followed));
+          refresh();
+        },
+      );
       return;
     }
-  }, [found, start, finish]);
+  }, [found, start, finish, refresh, setOutcome]);
 
   return {
     states: data.data.states,
