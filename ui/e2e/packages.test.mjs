@@ -6,6 +6,7 @@
 // through the page's detached jobs and check the result with dpkg on the host.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
@@ -212,3 +213,107 @@ test(
     await page.close();
   },
 );
+
+// Packages published on a source added after the server's last list update,
+// built now: apt knows them only once the lists are read again.
+const LATE_SOURCE = '/etc/apt/sources.list.d/kvt-late.list';
+const lateRepo = () => path.join(testhost.SSHD_DIR, 'services/www/kvt-late');
+
+function publishLate(name, control = '') {
+  const build = `set -euo pipefail
+out=$1 name=$2 control=$3 root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$out" "$root/DEBIAN" "$root/usr/share/$name"
+echo "$name stand-in" >"$root/usr/share/$name/version"
+{
+    printf 'Package: %s\\nVersion: 3.3a-kvt1\\nArchitecture: all\\nMaintainer: Kovrane tests <tests@kovrane.test>\\n' "$name"
+    [[ -n $control ]] && printf '%s\\n' "$control"
+    printf 'Description: Kovrane test package %s\\n Published after the last list update.\\n' "$name"
+} >"$root/DEBIAN/control"
+dpkg-deb --root-owner-group -Zgzip --build "$root" "$out/\${name}_3.3a-kvt1_all.deb" >/dev/null
+cd "$out" && apt-ftparchive packages . >Packages && apt-ftparchive release . >Release`;
+  execFileSync('bash', ['-c', build, 'bash', lateRepo(), name, control]);
+  onTesthost(`echo 'deb [trusted=yes] http://repo.kovrane.test:8780/kvt-late ./' >${LATE_SOURCE}`);
+}
+
+/** Leaves the host as found: the packages gone, the source and its lists too. */
+function withdrawLate(names) {
+  onTesthost(
+    `apt-get purge -y -q --allow-remove-essential ${names.join(' ')} >/dev/null 2>&1; rm -f ${LATE_SOURCE}; apt-get update -q >/dev/null 2>&1; true`,
+  );
+  execFileSync('rm', ['-rf', lateRepo()]);
+}
+
+// tmux: apt cannot locate it until the lists are read again, which the page
+// does once on its own before it tries again.
+test('an install apt cannot locate refreshes the package lists once, then tries again', needsTesthost(240_000), async () => {
+  publishLate('tmux');
+  const page = await ui().newPage({ servers: [testhostServer('pkg', { name: 'Packages host' })] });
+  try {
+    assert.match(onTesthost('LC_ALL=C apt-get -s install tmux 2>&1; true'), /Unable to locate package tmux/);
+    await openPackages(page);
+    assert.equal(await card(page, 'tmux').getAttribute('data-state'), 'absent');
+
+    await card(page, 'tmux').getByTestId('pkg-action').click();
+    const title = () =>
+      card(page, 'tmux')
+        .locator('.job-head strong')
+        .innerText()
+        .catch(() => '');
+    await waitUntil(title, (text) => text === '패키지 목록 업데이트 (apt-get update)', 'the list update on the card');
+    await waitUntil(title, (text) => text === '설치', 'the install tried again');
+    assert.match(await card(page, 'tmux').getByTestId('pkg-step-done').innerText(), /패키지 목록 업데이트 완료/);
+    await shot(page, 'packages-index-updated');
+    assert.equal(await outcomeOf(page, 'tmux'), '설치 완료');
+    assert.equal(await card(page, 'tmux').getByTestId('pkg-outcome-note').innerText(), '패키지 목록을 업데이트한 뒤 다시 시도했습니다');
+    assert.ok(installed('tmux'));
+
+    // A name no source has: one refresh, one more try, then the failure with what was done.
+    onTesthost('rm -f /var/lib/apt/lists/*kvt-late*');
+    await page.getByTestId('packages-refresh').click();
+    await waitUntil(
+      () => card(page, 'caddy').getAttribute('data-state'),
+      (state) => state === 'absent',
+      'caddy installable while a list is missing',
+    );
+    await card(page, 'caddy').getByTestId('pkg-action').click();
+    assert.equal(await outcomeOf(page, 'caddy'), 'E: Unable to locate package caddy');
+    assert.equal(await card(page, 'caddy').getByTestId('pkg-outcome-note').innerText(), '패키지 목록을 업데이트한 뒤 다시 시도했습니다');
+    await waitUntil(
+      () => card(page, 'caddy').getAttribute('data-state'),
+      (state) => state === 'unavailable',
+      'caddy unavailable once every list is read',
+    );
+  } finally {
+    await page.close();
+    withdrawLate(['tmux']);
+  }
+});
+
+// A catalogue package that an Essential package of the server depends on:
+// apt will not even plan that removal, and the page, which asks apt before it
+// runs anything as root, stops there with apt's reason.
+test('a removal that would break an Essential package stops before anything runs as root', needsTesthost(), async () => {
+  publishLate('kvt-keystone', 'Essential: yes\nDepends: nload');
+  onTesthost('apt-get update -q >/dev/null 2>&1; DEBIAN_FRONTEND=noninteractive apt-get install -y -q nload kvt-keystone >/dev/null 2>&1');
+  const page = await ui().newPage({ servers: [testhostServer('pkg', { name: 'Packages host' })] });
+  try {
+    assert.ok(installed('nload') && installed('kvt-keystone'));
+    await openPackages(page);
+    await waitUntil(
+      () => card(page, 'nload').getAttribute('data-state'),
+      (state) => state === 'installed',
+      'nload shown as installed',
+    );
+    const sudoLines = () => readFileSync(testhost.SSHD_SUDO_LOG, 'utf8').split('\n').length;
+    const sudoBefore = sudoLines();
+    await card(page, 'nload').getByTestId('pkg-action').click();
+    assert.match(await outcomeOf(page, 'nload'), /^E: Error, pkgProblemResolver::Resolve generated breaks/);
+    assert.equal(await card(page, 'nload').getByTestId('pkg-confirm').count(), 0);
+    assert.equal(sudoLines(), sudoBefore, 'nothing ran as root');
+    assert.ok(installed('nload') && installed('kvt-keystone'));
+  } finally {
+    await page.close();
+    withdrawLate(['kvt-keystone', 'nload']);
+  }
+});

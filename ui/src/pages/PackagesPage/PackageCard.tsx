@@ -6,7 +6,7 @@ import { JobProgress } from '../../components/JobProgress';
 import type { CatalogueEntry } from './catalogue';
 import type { Outcome } from './outcome';
 import { isInstalled, type EntryState } from './parse';
-import type { Confirmation, Progress, Running } from './usePackages';
+import type { Confirmation, Progress, Running, Step } from './usePackages';
 
 interface PackageCardProps {
   entry: CatalogueEntry;
@@ -28,6 +28,12 @@ const STATE_BADGE: Partial<Record<EntryState, [string, string]>> = {
   installed: ['badge-green', '설치됨'],
   held: ['badge-yellow', '설치됨 · 보류(hold)'],
   broken: ['badge-red', '설치 미완료'],
+};
+
+const STEP_TITLE: Record<Step, string> = {
+  install: '설치',
+  remove: '제거',
+  update: '패키지 목록 업데이트 (apt-get update)',
 };
 
 export function PackageCard(props: PackageCardProps) {
@@ -102,13 +108,20 @@ export function PackageCard(props: PackageCardProps) {
           {outcome.text}
         </div>
       )}
+      {outcome?.note && (
+        <div className="pkg-outcome-note" data-testid="pkg-outcome-note">
+          {outcome.note}
+        </div>
+      )}
       {mine && progress?.checkName === entry.checkName && (
-        <JobProgress
-          title={running.action === 'install' ? '설치' : '제거'}
-          status={progress.status}
-          tail={progress.tail.slice(-30)}
-          testId="pkg-progress"
-        />
+        <>
+          {progress.indexUpdated && (
+            <div className="pkg-step-done" data-testid="pkg-step-done">
+              ✓ 패키지 목록 업데이트 완료 — 다시 설치합니다
+            </div>
+          )}
+          <JobProgress title={STEP_TITLE[progress.step]} status={progress.status} tail={progress.tail.slice(-30)} testId="pkg-progress" />
+        </>
       )}
       {asking ? (
         <div className="pkg-confirm" data-testid="pkg-confirm">

@@ -16,10 +16,15 @@ export function cataloguePackages(entries: readonly CatalogueEntry[] = CATALOGUE
   return [...new Set(names)];
 }
 
+/** Prefix of the scan's line for a package list apt-get update would fetch but the server does not have. */
+export const MISSING_INDEX = 'missing';
+
 /**
  * The scan, as the login user: dpkg's status of every package (held and
  * half-installed ones included), one apt-cache policy for the whole
- * catalogue (is there an install candidate?), and the npm programs.
+ * catalogue (is there an install candidate?), the package lists the server
+ * lacks (a fresh image, a source added since the last update), and the npm
+ * programs.
  */
 export function scanCommand(entries: readonly CatalogueEntry[] = CATALOGUE): string {
   return [
@@ -27,6 +32,10 @@ export function scanCommand(entries: readonly CatalogueEntry[] = CATALOGUE): str
     `dpkg-query -W -f=${STATUS_FORMAT} 2>/dev/null`,
     'echo ::POLICY::',
     `LC_ALL=C apt-cache policy ${cataloguePackages(entries).join(' ')} 2>/dev/null`,
+    'echo ::INDEX::',
+    // Every list apt-get update would write, present or not; kept compressed, a list gains an extension.
+    "apt-get indextargets --no-release-info --format '$(FILENAME)' 'Created-By: Packages' 2>/dev/null |",
+    `  while IFS= read -r f; do ls -d "$f"* >/dev/null 2>&1 || echo "${MISSING_INDEX} $f"; done`,
     'echo ::NPM::',
     'command -v npm >/dev/null 2>&1 && echo npm',
     'command -v pm2 >/dev/null 2>&1 && echo pm2',
@@ -51,6 +60,15 @@ export function removalPreviewCommand(entry: CatalogueEntry): string {
     "dpkg-query -W -f='${Package} ${Essential}\\n' 2>/dev/null | awk '$2 == \"yes\" {print $1}'",
     'echo ::END::',
   ].join('\n');
+}
+
+/**
+ * The job that refreshes the package lists before an install is tried again.
+ * A source that cannot be read does not fail it: the retry itself says
+ * whether the package was found.
+ */
+export function indexUpdateScript(entry: CatalogueEntry): string {
+  return taskScript(`packages:update:${entry.checkName}`, aptGet('update'));
 }
 
 /** The job that installs an entry: never removes anything (apt-get refuses instead). */

@@ -8,7 +8,12 @@ export type PackageAction = 'install' | 'remove';
 export interface Outcome {
   ok: boolean;
   text: string;
+  /** What the page did on its own on the way (such as refreshing the package lists). */
+  note?: string;
 }
+
+/** Shown under an install's outcome when the package lists were refreshed before it was tried again. */
+export const INDEX_UPDATED = '패키지 목록을 업데이트한 뒤 다시 시도했습니다';
 
 const VERB: Record<PackageAction, string> = { install: '설치', remove: '제거' };
 
@@ -27,15 +32,23 @@ function lastSaid(tail: readonly string[]): string {
   return '';
 }
 
+function failed(what: string, status: number, tail: readonly string[]): Outcome {
+  const said = lastSaid(tail);
+  return { ok: false, text: `${what} 실패 (종료 코드 ${status})${said ? `: ${said}` : ''}` };
+}
+
+/** The package lists could not be refreshed, so the install was not tried again. */
+export function indexUpdateFailure(job: JobResult): Outcome {
+  if (job.status === null) return bridgeFailure(job.error ?? '');
+  return failed('패키지 목록 업데이트', job.status, job.tail);
+}
+
 /**
  * `present` is the check's answer after the job (null when the check gave none).
  */
 export function jobOutcome(action: PackageAction, job: JobResult, present: boolean | null): Outcome {
   if (job.status === null) return bridgeFailure(job.error ?? '');
-  if (job.status !== 0) {
-    const said = lastSaid(job.tail);
-    return { ok: false, text: `${VERB[action]} 실패 (종료 코드 ${job.status})${said ? `: ${said}` : ''}` };
-  }
+  if (job.status !== 0) return failed(VERB[action], job.status, job.tail);
   if (action === 'install') return present ? { ok: true, text: '설치 완료' } : { ok: false, text: '설치 확인 실패 — 다시 시도하세요' };
   return present === false ? { ok: true, text: '제거 완료' } : { ok: false, text: '제거 확인 실패' };
 }

@@ -13,6 +13,7 @@ import {
   simulatedRemovals,
   aptErrors,
   checkAnswer,
+  staleIndex,
   type EntryState,
 } from './parse';
 
@@ -73,6 +74,31 @@ describe('the scan', () => {
 
   test('a scan cut before its end marker is no answer', () => {
     expect(parseScan(fixture('scan').replace('::END::', ''))).toBeNull();
+  });
+});
+
+describe('package lists the server lacks', () => {
+  // A fresh image (no lists at all), and a source added after the last update
+  // (its list absent, the others read): names apt has never heard of may come
+  // with the update the install runs first, so they stay installable.
+  test.each<[string, Record<string, EntryState>]>([
+    ['scan-no-lists', { nginx: 'installed', nload: 'absent', tmux: 'absent', caddy: 'absent' }],
+    ['scan-new-source', { nginx: 'installed', nload: 'absent', tmux: 'absent', caddy: 'absent' }],
+    ['scan', { nginx: 'installed', nload: 'installed', tmux: 'unavailable', caddy: 'unavailable' }],
+  ])('%s', (name, expected) => {
+    const scan = parseScan(fixture(name))!;
+    expect(scan.indexIncomplete).toBe(name !== 'scan');
+    for (const [checkName, state] of Object.entries(expected)) expect(entryState(entry(checkName), scan)).toBe(state);
+  });
+
+  test.each<[string, boolean]>([
+    ['in-tmux-new-source', true], // Unable to locate package
+    ['in-caddy', true],
+    ['job-nload-404', true], // the archive left the mirror: apt advises an update
+    ['in-iftop', false],
+    ['rm-sudo', false],
+  ])('%s: fresh lists could mend it: %s', (name, stale) => {
+    expect(staleIndex(fixture(name))).toBe(stale);
   });
 });
 

@@ -1,7 +1,7 @@
 // Readers of the Packages page's command output. Pure; never throw.
 import { lines, nonEmptyLines, sections, tokens } from '../../lib/parse';
 import { CATALOGUE, packagesOf, type CatalogueEntry } from './catalogue';
-import { ABSENT_MARK, INSTALLED_MARK } from './commands';
+import { ABSENT_MARK, INSTALLED_MARK, MISSING_INDEX } from './commands';
 
 /** What dpkg says of one package. */
 export interface PackageStatus {
@@ -22,6 +22,11 @@ export interface ScanResult {
   candidates: Map<string, string | null>;
   /** Programs found on the path ("npm", "pm2"). */
   programs: Set<string>;
+  /**
+   * Some package list apt-get update would fetch is absent, so a name apt
+   * does not know may still be installable after an update.
+   */
+  indexIncomplete: boolean;
 }
 
 const bare = (name: string) => name.replace(/:.*$/, '');
@@ -71,6 +76,7 @@ export function parseScan(text: string): ScanResult | null {
     packages,
     candidates: parsePolicy(parts.get('POLICY') ?? ''),
     programs: new Set(nonEmptyLines(parts.get('NPM'))),
+    indexIncomplete: nonEmptyLines(parts.get('INDEX')).some((line) => line.startsWith(`${MISSING_INDEX} `)),
   };
 }
 
@@ -85,7 +91,10 @@ export function entryState(entry: CatalogueEntry, scan: ScanResult): EntryState 
   const status = scan.packages.get(entry.checkName);
   if (status?.broken) return 'broken';
   if (status?.installed) return status.held ? 'held' : 'installed';
-  const installable = packagesOf(entry).every((name) => Boolean(scan.candidates.get(name)));
+  // A name apt has never heard of counts as installable only while lists are missing: the install updates them first.
+  const installable = packagesOf(entry).every(
+    (name) => Boolean(scan.candidates.get(name)) || (scan.indexIncomplete && !scan.candidates.has(name)),
+  );
   return installable ? 'absent' : 'unavailable';
 }
 
@@ -111,6 +120,22 @@ export function aptErrors(text: string): string[] {
   return lines(text)
     .map((line) => line.trim())
     .filter((line) => line.startsWith('E: '));
+}
+
+/**
+ * apt-get failed for want of fresh package lists: a name it cannot locate, or
+ * an archive gone from the mirror since the lists were read (apt then
+ * advises an update itself).
+ */
+export function staleIndex(text: string): boolean {
+  return aptErrors(text).some((line) => line.startsWith('E: Unable to locate package ') || line.includes('maybe run apt-get update'));
+}
+
+/** apt's warnings and errors ("W: ...", "E: "), for showing why an index update did not help. */
+export function aptComplaints(text: string): string[] {
+  return lines(text)
+    .map((line) => line.trim())
+    .filter((line) => /^[WE]: /.test(line));
 }
 
 /** Packages that must never go: losing them locks the operator out or breaks the system. */

@@ -18,9 +18,36 @@ import {
   type JobState,
 } from '../../shell/pageContract';
 import { CATALOGUE, type CatalogueEntry } from './catalogue';
-import { checkCommand, installPreviewCommand, installScript, removalPreviewCommand, removeScript, scanCommand } from './commands';
-import { bridgeFailure, jobOutcome, refusedInstall, refusedRemoval, type Outcome, type PackageAction } from './outcome';
-import { aptErrors, checkAnswer, entryState, parseRemovalPreview, parseScan, simulatedRemovals, type EntryState } from './parse';
+import {
+  checkCommand,
+  indexUpdateScript,
+  installPreviewCommand,
+  installScript,
+  removalPreviewCommand,
+  removeScript,
+  scanCommand,
+} from './commands';
+import {
+  bridgeFailure,
+  INDEX_UPDATED,
+  indexUpdateFailure,
+  jobOutcome,
+  refusedInstall,
+  refusedRemoval,
+  type Outcome,
+  type PackageAction,
+} from './outcome';
+import {
+  aptComplaints,
+  aptErrors,
+  checkAnswer,
+  entryState,
+  parseRemovalPreview,
+  parseScan,
+  simulatedRemovals,
+  staleIndex,
+  type EntryState,
+} from './parse';
 
 interface ScanData {
   /** State by check name; empty until a scan answered. */
@@ -37,8 +64,14 @@ export interface Running {
   action: PackageAction;
 }
 
+/** What a job of an entry does: the action itself, or the package-list refresh before an install is tried again. */
+export type Step = PackageAction | 'update';
+
 export interface Progress extends JobState {
   checkName: string;
+  step: Step;
+  /** The package lists were refreshed before this step (an install tried again). */
+  indexUpdated?: boolean;
 }
 
 export interface Confirmation {
@@ -87,10 +120,9 @@ export function usePackages(serverId: string | null, connected: boolean) {
     setOutcomes((previous) => new Map(previous).set(checkName, outcome));
   }, []);
 
-  /** Follows a job to its end, then checks the package and posts the outcome. */
+  /** After a job ended (or the page stopped following it): checks the package and posts the outcome. */
   const finish = useCallback(
-    async (id: string, entry: CatalogueEntry, action: PackageAction, job: Promise<JobResult>, current: () => boolean) => {
-      const result = await job;
+    async (id: string, entry: CatalogueEntry, action: PackageAction, result: JobResult, current: () => boolean, note?: string) => {
       let present: boolean | null = null;
       if (result.status === 0) {
         try {
@@ -98,31 +130,27 @@ export function usePackages(serverId: string | null, connected: boolean) {
         } catch (error) {
           if (current()) {
             setProgress(null);
-            setOutcome(entry.checkName, bridgeFailure(errorText(error)));
+            setOutcome(entry.checkName, { ...bridgeFailure(errorText(error)), note });
           }
           return;
         }
       }
       if (!current()) return;
       setProgress(null);
-      setOutcome(entry.checkName, jobOutcome(action, result, present));
+      setOutcome(entry.checkName, { ...jobOutcome(action, result, present), note });
       refresh();
     },
     [refresh, setOutcome],
   );
 
-  /** Runs an install or removal job, its progress on the entry's card, then its outcome. */
+  /** Runs a job of an entry with its progress on the entry's card; answers how it ended. */
   const runEntryJob = useCallback(
-    (id: string, entry: CatalogueEntry, action: PackageAction, script: string, live: () => boolean, current: () => boolean) => {
-      if (current()) setProgress({ checkName: entry.checkName, status: null, tail: [] });
-      const job = runJob(id, script, {
-        root: true,
-        keepPolling: live,
-        onProgress: (state) => current() && setProgress({ checkName: entry.checkName, ...state }),
-      });
-      return finish(id, entry, action, job, current);
+    (id: string, entry: CatalogueEntry, step: Step, script: string, live: () => boolean, current: () => boolean, indexUpdated = false) => {
+      const show = (state: JobState) => current() && setProgress({ checkName: entry.checkName, step, indexUpdated, ...state });
+      show({ status: null, tail: [] });
+      return runJob(id, script, { root: true, keepPolling: live, onProgress: show });
     },
-    [finish],
+    [],
   );
 
   const install = useCallback(
@@ -133,31 +161,53 @@ export function usePackages(serverId: string | null, connected: boolean) {
           next.delete(entry.checkName);
           return next;
         });
-        try {
+        const post = (outcome: Outcome) => {
+          if (!current()) return;
+          setProgress(null);
+          setOutcome(entry.checkName, outcome);
+        };
+        /**
+         * One try. `note` is given once the package lists were refreshed;
+         * before that, a failure that fresh lists could mend posts nothing
+         * and answers true.
+         */
+        const attempt = async (note?: string): Promise<boolean> => {
+          const mayRefresh = note === undefined;
           if (!entry.installCmd) {
             // Nothing is installed that would take another package along.
             const preview = await run(id, installPreviewCommand(entry));
             const removals = simulatedRemovals(preview);
             if (removals.length > 0) {
-              if (current()) setOutcome(entry.checkName, refusedInstall(removals));
-              return;
+              post(refusedInstall(removals));
+              return false;
             }
             const errors = aptErrors(preview);
             if (errors.length > 0) {
-              if (current()) setOutcome(entry.checkName, bridgeFailure(errors.join(' ')));
-              return;
+              if (mayRefresh && staleIndex(preview)) return true;
+              post({ ...bridgeFailure(errors.join(' ')), note });
+              // The lists were read again: so is what the server can install.
+              if (!mayRefresh) refresh();
+              return false;
             }
           }
-          await runEntryJob(id, entry, 'install', installScript(entry), live, current);
+          const result = await runEntryJob(id, entry, 'install', installScript(entry), live, current, !mayRefresh);
+          if (mayRefresh && result.status && staleIndex(result.tail.join('\n'))) return true;
+          await finish(id, entry, 'install', result, current, note);
+          return false;
+        };
+        try {
+          if (!(await attempt())) return;
+          // Missing or stale package lists: refreshed once, then the install is tried again.
+          const update = await runEntryJob(id, entry, 'update', indexUpdateScript(entry), live, current);
+          if (update.status !== 0) return post(indexUpdateFailure(update));
+          // What the refresh complained of explains a retry that fails anyway.
+          await attempt([INDEX_UPDATED, ...aptComplaints(update.tail.join('\n')).slice(0, 2)].join(' — '));
         } catch (error) {
-          if (current()) {
-            setProgress(null);
-            setOutcome(entry.checkName, bridgeFailure(errorText(error)));
-          }
+          post(bridgeFailure(errorText(error)));
         }
       });
     },
-    [start, runEntryJob, setOutcome],
+    [start, runEntryJob, finish, refresh, setOutcome],
   );
 
   /** The first click on "제거": finds what the removal would take along, then asks. */
@@ -195,7 +245,8 @@ export function usePackages(serverId: string | null, connected: boolean) {
     if (!asked || !entry) return;
     start(ACTION_KEY, { checkName: entry.checkName, action: 'remove' }, async ({ serverId: id, connected: live, current }) => {
       try {
-        await runEntryJob(id, entry, 'remove', removeScript(entry, entry.installCmd ? [] : asked.removals), live, current);
+        const result = await runEntryJob(id, entry, 'remove', removeScript(entry, entry.installCmd ? [] : asked.removals), live, current);
+        await finish(id, entry, 'remove', result, current);
       } catch (error) {
         if (current()) {
           setProgress(null);
@@ -203,7 +254,7 @@ export function usePackages(serverId: string | null, connected: boolean) {
         }
       }
     });
-  }, [confirmation, start, runEntryJob, setOutcome]);
+  }, [confirmation, start, runEntryJob, finish, setOutcome]);
 
   // A package job found on the server that this page is not following: follow it.
   const found = data.data.found;
@@ -211,18 +262,27 @@ export function usePackages(serverId: string | null, connected: boolean) {
     for (const job of found) {
       const [, action, checkName] = job.task.split(':');
       const entry = entryOf(checkName);
-      if (!entry || (action !== 'install' && action !== 'remove')) continue;
-      start(ACTION_KEY, { checkName, action }, async ({ serverId: id, connected: live, current }) => {
-        setProgress({ checkName, status: job.status, tail: [] });
-        const followed = followJob(
-          { serverId: id, dir: job.dir, root: true },
-          { keepPolling: live, onProgress: (state) => current() && setProgress({ checkName, ...state }) },
-        );
-        await finish(id, entry, action, followed, current);
-      });
+      if (!entry || (action !== 'install' && action !== 'remove' && action !== 'update')) continue;
+      start(
+        ACTION_KEY,
+        { checkName, action: action === 'update' ? 'install' : action },
+        async ({ serverId: id, connected: live, current }) => {
+          setProgress({ checkName, step: action, status: job.status, tail: [] });
+          const followed = await followJob(
+            { serverId: id, dir: job.dir, root: true },
+            { keepPolling: live, onProgress: (state) => current() && setProgress({ checkName, step: action, ...state }) },
+          );
+          if (action !== 'update') return finish(id, entry, action, followed, current);
+          // The install it ran for was lost with the page: the operator installs again, on fresh lists.
+          if (!current()) return;
+          setProgress(null);
+          if (followed.status !== 0) setOutcome(checkName, indexUpdateFailure(followed));
+          refresh();
+        },
+      );
       return;
     }
-  }, [found, start, finish]);
+  }, [found, start, finish, refresh, setOutcome]);
 
   return {
     states: data.data.states,
