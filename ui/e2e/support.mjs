@@ -86,7 +86,9 @@ export function testhostServer(id, overrides = {}) {
 /** Runs a shell command as the test server's root (to set up or check what a test needs); returns its output. */
 export function onTesthost(command) {
   const runScript = path.resolve(uiRoot, '../tests/testhost/run.sh');
-  return execFileSync('bash', [runScript, testhost.SSHD_DIR, 'sh', '-c', command], { encoding: 'utf8' });
+  // A call that never returns would stop every test (the call blocks the
+  // event loop, so no test timeout can fire): it fails after five minutes.
+  return execFileSync('bash', [runScript, testhost.SSHD_DIR, 'sh', '-c', command], { encoding: 'utf8', timeout: 300_000 });
 }
 
 /** A record that logs in with the ed25519 key (no root rights). */

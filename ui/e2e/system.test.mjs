@@ -6,6 +6,7 @@
 // and put back afterwards: other test files share this host.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
@@ -254,11 +255,22 @@ test('a reboot is scheduled, reported, and the host comes back', needsTesthost(2
   await page.getByTestId('sys-reboot-confirm-no').click();
   assert.equal(onTesthost('cat /proc/sys/kernel/random/boot_id').trim(), bootId);
 
+  const bootedAt = path.join(testhost.SSHD_DIR, 'booted-at');
+  const firstBoot = readFileSync(bootedAt, 'utf8');
   await page.getByTestId('sys-reboot').click();
   assert.match(await page.getByTestId('sys-reboot-confirm').innerText(), /정말 재부팅\?/);
   await page.getByTestId('sys-reboot-confirm-yes').click();
   await expectMessage(page, '서버가 재부팅됩니다.');
 
+  // Nothing enters the host while it shuts down: a process entered from
+  // outside at that moment can keep the old boot from ending. The launcher
+  // notes each new boot in booted-at.
+  await waitUntil(
+    () => readFileSync(bootedAt, 'utf8'),
+    (text) => text !== firstBoot,
+    'the host to boot again',
+    1800,
+  );
   // Back when it has booted again (a new boot id) and systemd says it is up.
   const back = () => {
     try {
