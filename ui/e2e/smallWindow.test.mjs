@@ -117,7 +117,8 @@ function findings(page, fits) {
       pane.scrollLeft = left;
       pane.scrollTop = top;
     }
-    return found;
+    // Lists redraw their rows a frame after a scroll: the test goes on once they did.
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => resolve(found), 50))));
   }, fits);
 }
 
