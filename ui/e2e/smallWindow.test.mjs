@@ -265,13 +265,15 @@ test('the management pages of the test server at 1000 × 700', needsTesthost(300
       (state) => state === 'absent',
       'nload installable',
     );
+    // The card's part, or '' while it has none.
+    const partOfCard = (testId) =>
+      nload
+        .getByTestId(testId)
+        .innerText({ timeout: 200 })
+        .catch(() => '');
     await nload.getByTestId('pkg-action').click();
     await waitUntil(
-      () =>
-        nload
-          .getByTestId('pkg-progress')
-          .innerText()
-          .catch(() => ''),
+      () => partOfCard('pkg-progress'),
       (text) => text.includes('Waiting for cache lock'),
       'the install waiting for the lock',
     );
@@ -279,11 +281,7 @@ test('the management pages of the test server at 1000 × 700', needsTesthost(300
     await checkPage(page, 'packages-job');
     onTesthost(`kill ${lockHolder}`);
     await waitUntil(
-      () =>
-        nload
-          .getByTestId('pkg-outcome')
-          .innerText()
-          .catch(() => ''),
+      () => partOfCard('pkg-outcome'),
       (text) => text !== '',
       'the end of the install',
     );
