@@ -1,11 +1,27 @@
 // Every built page at the smallest window the program allows (1000 × 700)
-// with the sidebar open, against the real core and the test sshd: the window
-// itself never scrolls (only the panes with long content do), no text is cut
-// off mid-character (an ellipsis is fine), and every button can be reached
-// and clicked. A screenshot of each under ui/test-results/.
+// with the sidebar open, against the real core, the test sshd and the test
+// server: the window itself never scrolls (only the panes with long content
+// do), no text is cut off mid-character (an ellipsis is fine), every hint fits
+// its field, table rows fit under their headings, and every button can be
+// reached and clicked. A screenshot of each under ui/test-results/.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
-import { connect, needsSshd, openPage, passwordServer, shot, uiForTests, waitUntil } from './support.mjs';
+import {
+  connect,
+  needsSshd,
+  needsTesthost,
+  onTesthost,
+  openPage,
+  passwordServer,
+  shot,
+  testhost,
+  testhostServer,
+  uiForTests,
+  waitUntil,
+} from './support.mjs';
 
 const ui = uiForTests();
 const SMALLEST = { width: 1000, height: 700 };
@@ -64,7 +80,26 @@ function findings(page, fits) {
       }
     }
 
+    // A field too narrow for its hint cuts the hint off.
+    const measure = document.createElement('canvas').getContext('2d');
+    for (const field of document.querySelectorAll('input[placeholder], textarea[placeholder]')) {
+      if (field.value || !field.checkVisibility({ visibilityProperty: true })) continue;
+      const style = getComputedStyle(field);
+      measure.font = style.font;
+      const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      if (measure.measureText(field.placeholder).width > room + 1)
+        found.push(`the hint "${field.placeholder}" does not fit ${name(field)}`);
+    }
+
+    // Rows wider than their table scroll sideways away from the headings.
+    for (const rows of document.querySelectorAll('.vt-body')) {
+      if (rows.checkVisibility() && rows.scrollWidth > rows.clientWidth + 1) {
+        found.push(`the rows of ${name(rows.parentElement)} are ${rows.scrollWidth} px wide in ${rows.clientWidth}`);
+      }
+    }
+
     // Every shown button, brought into view, is the element at its own centre.
+    const scrolled = [...document.querySelectorAll('*')].map((pane) => [pane, pane.scrollLeft, pane.scrollTop]);
     for (const button of document.querySelectorAll('button, [role="button"], input, select, textarea')) {
       if (!button.checkVisibility({ visibilityProperty: true }) || button.closest('.xterm')) continue;
       button.scrollIntoView({ block: 'nearest', inline: 'nearest' });
@@ -78,8 +113,12 @@ function findings(page, fits) {
         );
       }
     }
-    for (const pane of document.querySelectorAll('*')) if (pane.scrollTop) pane.scrollTop = 0;
-    return found;
+    for (const [pane, left, top] of scrolled) {
+      pane.scrollLeft = left;
+      pane.scrollTop = top;
+    }
+    // Lists redraw their rows a frame after a scroll: the test goes on once they did.
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => resolve(found), 50))));
   }, fits);
 }
 
@@ -174,4 +213,117 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
 
   await openPage(page, 'settings');
   await checkPage(page, 'settings-connected');
+});
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const FOLDER = '/srv/kvt-small-window';
+const BANNED = ['203.0.113.21', '203.0.113.22', '198.51.100.230', '192.0.2.244'];
+
+test('the management pages of the test server at 1000 × 700', needsTesthost(300_000), async () => {
+  // A folder with names longer than the list is wide, and a file to edit whose lines are longer than the editor.
+  onTesthost(
+    [
+      `rm -rf ${FOLDER} && mkdir -p ${FOLDER}/a-folder-whose-name-is-longer-than-the-name-column && cd ${FOLDER}`,
+      `for i in $(seq 1 30); do printf 'line %s\\n' $i >file-$i.txt; done`,
+      `printf 'server {\\n  server_name a-very-long-server-name.example.kovrane.test another-long-name.example.kovrane.test;\\n}\\n' >a-site-configuration-with-a-long-name.conf`,
+      `ln -s /etc/ssh/sshd_config.d a-link-to-a-directory-with-a-long-target`,
+    ].join(' && '),
+  );
+  // Packages the catalogue can install come from the local stand-in of the archive.
+  execFileSync('bash', [path.join(repoRoot, 'tests/testhost/services.sh'), testhost.SSHD_DIR, 'http'], { stdio: 'ignore' });
+  onTesthost('apt-get update -q >/dev/null 2>&1');
+  const installedBefore = ['nload', 'kvt-lib'].filter((name) =>
+    onTesthost(`dpkg-query -W -f='\${db:Status-Abbrev}' ${name} 2>/dev/null || true`).startsWith('ii'),
+  );
+  // Another process holds dpkg's lock (as an unattended upgrade would): the install waits, its log growing.
+  const lockHolder = onTesthost(
+    `setsid perl -MFcntl -e 'open(my $f, ">>", "/var/lib/dpkg/lock-frontend") or die; my $l = pack("s s x4 q q l x4", F_WRLCK, 0, 0, 0, 0); fcntl($f, F_SETLKW, $l) or die; sleep 600' </dev/null >/dev/null 2>&1 & echo $!`,
+  ).trim();
+  onTesthost(`fail2ban-client set sshd banip ${BANNED.join(' ')} >/dev/null`);
+  try {
+    const page = await ui().newPage({
+      servers: [testhostServer('small-th', { name: 'Smallest window test server' })],
+      settings: OPEN_SIDEBAR,
+      viewport: SMALLEST,
+    });
+    await connect(page, 'small-th');
+
+    await openPage(page, 'files');
+    await page.getByTestId('files-path').fill(FOLDER);
+    await page.getByTestId('files-path').press('Enter');
+    await page.locator(`[data-testid="files-page"][data-dir="${FOLDER}"]`).waitFor();
+    await waitUntil(() => page.getByTestId('files-refresh').isEnabled(), Boolean, 'the listing');
+    await checkPage(page, 'files', { fits: true });
+    await page.getByRole('button', { name: 'a-site-configuration-with-a-long-name.conf 편집', exact: true }).click();
+    await page.getByTestId('files-editor').waitFor();
+    await checkPage(page, 'files-editor', { fits: true });
+
+    await openPage(page, 'packages');
+    const nload = page.locator('[data-testid="pkg-card"][data-check-name="nload"]');
+    await waitUntil(
+      () => nload.getAttribute('data-state'),
+      (state) => state === 'absent',
+      'nload installable',
+    );
+    // The card's part, or '' while it has none.
+    const partOfCard = (testId) =>
+      nload
+        .getByTestId(testId)
+        .innerText({ timeout: 200 })
+        .catch(() => '');
+    await nload.getByTestId('pkg-action').click();
+    await waitUntil(
+      () => partOfCard('pkg-progress'),
+      (text) => text.includes('Waiting for cache lock'),
+      'the install waiting for the lock',
+    );
+    await nload.scrollIntoViewIfNeeded();
+    await checkPage(page, 'packages-job');
+    onTesthost(`kill ${lockHolder}`);
+    await waitUntil(
+      () => partOfCard('pkg-outcome'),
+      (text) => text !== '',
+      'the end of the install',
+    );
+
+    await openPage(page, 'system');
+    await waitUntil(
+      () => page.getByTestId('sys-hosts-view').innerText(),
+      (text) => text.includes('localhost'),
+      'the hosts file',
+    );
+    await checkPage(page, 'system');
+
+    await openPage(page, 'security');
+    await waitUntil(
+      () => page.getByTestId('security-banned-ip').count(),
+      (count) => count === BANNED.length,
+      'the banned addresses',
+    );
+    await checkPage(page, 'security');
+    for (const tab of ['firewall', 'ssh', 'ports']) {
+      await page.getByTestId(`security-tab-${tab}`).click();
+      await page.getByTestId(`security-${tab}`).waitFor();
+      await checkPage(page, `security-${tab}`);
+    }
+
+    await openPage(page, 'logs');
+    await page.getByTestId('logs-count').selectOption('1000');
+    await page.getByTestId('logs-use-journal').click();
+    await waitUntil(
+      () => page.getByTestId('logs-lines').getAttribute('data-count'),
+      (count) => Number(count) >= 500,
+      'a long journal',
+    );
+    await checkPage(page, 'logs', { fits: true });
+    await page.getByTestId('logs-tab-manage').click();
+    await page.getByTestId('logs-journal-oldest').waitFor();
+    await checkPage(page, 'logs-manage');
+  } finally {
+    onTesthost(`kill ${lockHolder} 2>/dev/null; fail2ban-client set sshd unbanip ${BANNED.join(' ')} >/dev/null; rm -rf ${FOLDER}`);
+    // An install still running goes on without the page; then the server gets its packages back.
+    onTesthost('while pgrep -f "[/]tmp/kovrane-job-" >/dev/null; do sleep 1; done; true');
+    const added = ['nload', 'kvt-lib'].filter((name) => !installedBefore.includes(name));
+    if (added.length) onTesthost(`apt-get purge -y -q ${added.join(' ')} >/dev/null 2>&1 || true`);
+  }
 });

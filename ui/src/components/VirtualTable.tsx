@@ -2,7 +2,7 @@
 // list of 100,000 files, packages or log lines scrolls as smoothly as one of
 // twenty. Rows have one fixed height; the body is a scroll box whose inner
 // block has the height of all rows, with the visible slice placed in it.
-import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import './components.css';
 
 export interface Column<R> {
@@ -12,6 +12,12 @@ export interface Column<R> {
   width: string;
   render(row: R, index: number): ReactNode;
   align?: 'left' | 'right' | 'center';
+  /**
+   * Left out while the table is narrower than this (in pixels), so the
+   * columns that stay keep their width instead of pushing the last ones out
+   * of sight.
+   */
+  hideBelow?: number;
 }
 
 export interface VirtualTableProps<R> {
@@ -68,7 +74,8 @@ export function VirtualTable<R>({
   recycleRows = false,
 }: VirtualTableProps<R>) {
   const body = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 600 });
+  // A width of 0 means not laid out yet: every column is drawn.
+  const [view, setView] = useState({ top: 0, height: 600, width: 0 });
   const frame = useRef(0);
 
   // One state change per display frame, however many scroll events arrive.
@@ -78,14 +85,15 @@ export function VirtualTable<R>({
     frame.current = requestAnimationFrame(() => {
       frame.current = 0;
       const element = body.current;
-      if (element) setView({ top: element.scrollTop, height: element.clientHeight });
+      if (element) setView({ top: element.scrollTop, height: element.clientHeight, width: element.clientWidth });
     });
   }, [recycleRows]);
 
-  useEffect(() => {
+  // Measured before the first paint, so a narrow table never shows its dropped columns.
+  useLayoutEffect(() => {
     const element = body.current;
     if (!element) return;
-    const measure = () => setView({ top: element.scrollTop, height: element.clientHeight });
+    const measure = () => setView({ top: element.scrollTop, height: element.clientHeight, width: element.clientWidth });
     measure();
     const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
     observer?.observe(element);
@@ -95,14 +103,15 @@ export function VirtualTable<R>({
     };
   }, []);
 
-  const template = columns.map((column) => column.width).join(' ');
+  const shown = columns.filter((column) => !column.hideBelow || !view.width || view.width >= column.hideBelow);
+  const template = shown.map((column) => column.width).join(' ');
   const [first, end] = visibleRange(view.top, view.height, rowHeight, rows.length, overscan);
   const cell = (column: Column<R>): CSSProperties | undefined => (column.align ? { textAlign: column.align } : undefined);
 
   return (
     <div className="vt" data-testid={testId} role="table" aria-rowcount={rows.length}>
       <div className="vt-head" role="row" style={{ gridTemplateColumns: template }}>
-        {columns.map((column) => (
+        {shown.map((column) => (
           <div key={column.key} className="vt-cell" role="columnheader" style={cell(column)}>
             {column.title}
           </div>
@@ -125,7 +134,7 @@ export function VirtualTable<R>({
                   onClick={onRowClick ? () => onRowClick(row, index) : undefined}
                   onDoubleClick={onRowDoubleClick ? () => onRowDoubleClick(row, index) : undefined}
                 >
-                  {columns.map((column) => (
+                  {shown.map((column) => (
                     <div key={column.key} className="vt-cell ellipsis" role="cell" style={cell(column)}>
                       {column.render(row, index)}
                     </div>

@@ -79,6 +79,27 @@ describe('VirtualTable', () => {
     }
   });
 
+  it.each([
+    [0, ['이름', '크기', '수정일']], // not laid out yet
+    [800, ['이름', '크기', '수정일']],
+    [600, ['이름', '크기', '수정일']],
+    [599, ['이름', '크기']],
+    [300, ['이름']],
+  ])('at %dpx draws the columns %j, in headings and rows alike', (width, titles) => {
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(width);
+    const columns: Column<Row>[] = [
+      ...COLUMNS,
+      { key: 'size', title: '크기', width: '80px', hideBelow: 400, render: () => '1 KB' },
+      { key: 'time', title: '수정일', width: '140px', hideBelow: 600, render: () => '2026-01-01' },
+    ];
+    render(<VirtualTable rows={[{ name: 'a' }]} columns={columns} rowKey={(row) => row.name} testId="vt" />);
+    expect(screen.getAllByRole('columnheader').map((cell) => cell.textContent)).toEqual(titles);
+    const [head, row] = screen.getAllByRole('row');
+    expect(row.querySelectorAll('[role="cell"]')).toHaveLength(titles.length);
+    expect(row.style.gridTemplateColumns).toBe(head.style.gridTemplateColumns);
+    expect(row.style.gridTemplateColumns.split(' ')).toHaveLength(titles.length);
+  });
+
   it('shows the empty state when there are no rows', () => {
     render(<VirtualTable rows={[]} columns={COLUMNS} rowKey={(row) => row.name} empty={<span>없음</span>} />);
     expect(screen.getByText('없음')).toBeTruthy();

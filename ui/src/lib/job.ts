@@ -40,10 +40,14 @@ export const START_JOB_COMMAND = [
   'echo "KOVRANE_JOB=$d"',
 ].join('\n');
 
-/** Reads the status before the log, so a finished job's log is read complete. */
+/**
+ * Reads the status before the log, so a finished job's log is read complete.
+ * awk ends a last line still being written (apt's "Waiting for cache lock...",
+ * a progress line), which would otherwise swallow the end marker.
+ */
 export function pollJobCommand(dir: string): string {
   const d = shellQuote(dir);
-  return `echo ::STATUS::; cat ${d}/status 2>/dev/null; echo ::LOG::; tail -n ${JOB_TAIL_LINES} ${d}/log 2>/dev/null; echo ::END::`;
+  return `echo ::STATUS::; cat ${d}/status 2>/dev/null; echo ::LOG::; tail -n ${JOB_TAIL_LINES} ${d}/log 2>/dev/null | awk 1; echo ::END::`;
 }
 
 export interface JobState {

@@ -117,6 +117,18 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
       expect(await kit.run.run(id, `test -e ${result.dir} || echo gone`, true)).toBe('gone\n');
     });
 
+    it('shows a last line still being written, while the job runs and once it ended', async () => {
+      const running: string[][] = [];
+      const script = "echo first\nprintf 'Waiting for cache lock...'\nsleep 2\nprintf ' got it'\n";
+      const result = await kit.job.runJob(id, script, {
+        root: true,
+        pollMs: 300,
+        onProgress: (state) => state.status === null && running.push(state.tail),
+      });
+      expect(running).toContainEqual(['first', 'Waiting for cache lock...']);
+      expect(result).toMatchObject({ status: 0, tail: ['first', 'Waiting for cache lock... got it'] });
+    });
+
     it('outlives the polling: stopped polling leaves the job running on the server', async () => {
       let polls = 0;
       const result = await kit.job.runJob(id, `sleep 1; touch ${scratch}/job-done`, {

@@ -87,6 +87,18 @@ function ActionButton({
   );
 }
 
+// Column widths in pixels. The name takes what is left, at least NAME_MIN. On
+// a narrow list (a small window, the editor open) the optional columns give
+// way, modified time first and size last, so the row actions stay in sight.
+const CHECK = 32;
+const NAME_MIN = 110;
+const ACTIONS = 194; // seven 24px buttons and the cell's padding
+const SIZE = 88;
+const PERM = 96;
+const OWNER = 80;
+const MODIFIED = 140;
+const ALWAYS = CHECK + NAME_MIN + ACTIONS;
+
 export function FileTable({ entries, selected, onSelect, actions, downloading, empty }: Props) {
   const allSelected = entries.length > 0 && selected.size === entries.length;
   const toggle = (name: string) => {
@@ -99,7 +111,7 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
   const columns: Column<FileEntry>[] = [
     {
       key: 'check',
-      width: '32px',
+      width: `${CHECK}px`,
       title: (
         <input
           type="checkbox"
@@ -121,7 +133,7 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
     },
     {
       key: 'name',
-      width: 'minmax(180px, 1fr)',
+      width: `minmax(${NAME_MIN}px, 1fr)`,
       title: '이름',
       render: (entry) => {
         const { icon: Icon, color } = ICONS[iconKind(entry.name, entry.isDir)];
@@ -139,10 +151,18 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
         );
       },
     },
-    { key: 'size', width: '84px', title: '크기', align: 'right', render: (entry) => (entry.isDir ? '-' : formatBytes(entry.size)) },
+    {
+      key: 'size',
+      width: `${SIZE}px`,
+      hideBelow: ALWAYS + SIZE,
+      title: '크기',
+      align: 'right',
+      render: (entry) => (entry.isDir ? '-' : formatBytes(entry.size)),
+    },
     {
       key: 'perm',
-      width: '108px',
+      width: `${PERM}px`,
+      hideBelow: ALWAYS + SIZE + PERM,
       title: '권한',
       render: (entry) => (
         <button
@@ -158,11 +178,23 @@ export function FileTable({ entries, selected, onSelect, actions, downloading, e
         </button>
       ),
     },
-    { key: 'owner', width: '96px', title: '소유자', render: (entry) => entry.owner },
-    { key: 'modified', width: '150px', title: '수정일', render: (entry) => <span className="mono files-time">{entry.modified}</span> },
+    {
+      key: 'owner',
+      width: `${OWNER}px`,
+      hideBelow: ALWAYS + SIZE + PERM + OWNER,
+      title: '소유자',
+      render: (entry) => entry.owner,
+    },
+    {
+      key: 'modified',
+      width: `${MODIFIED}px`,
+      hideBelow: ALWAYS + SIZE + PERM + OWNER + MODIFIED,
+      title: '수정일',
+      render: (entry) => <span className="mono files-time">{entry.modified}</span>,
+    },
     {
       key: 'actions',
-      width: '206px',
+      width: `${ACTIONS}px`,
       title: '',
       align: 'right',
       render: (entry) => {
