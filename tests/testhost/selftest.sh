@@ -99,6 +99,12 @@ machine_time_untouched() {
 check "time zone, host name and NTP change inside the host; the machine's clock refuses" machine_time_untouched "$A"
 check "MariaDB, nginx, Apache, PHP-FPM, fail2ban and cron run" \
     in_host "$A" systemctl is-active --quiet mariadb nginx apache2 php8.2-fpm fail2ban cron ssh
+machine_never_banned() { # DIR
+    local machine
+    machine=$(envval "$1" SSHD_HOST)
+    in_host "$1" fail2ban-client get sshd ignoreip | grep -qF -- "${machine%.2}.1"
+}
+check "fail2ban never bans the machine the tests connect from" machine_never_banned "$A"
 
 # --- the command recorder ------------------------------------------------------------
 marker="echo 'recorded $RANDOM' \"\$HOME\" | cat"

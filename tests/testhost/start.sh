@@ -87,6 +87,13 @@ $KTH_MACHINE_ADDR	repo.kovrane.test files.kovrane.test echo.kovrane.test acme.ko
 EOF
 echo "nameserver $KTH_MACHINE_ADDR" >"$R/etc/resolv.conf"
 tr -d - </proc/sys/kernel/random/uuid >"$R/etc/machine-id"
+# Every test connects from the machine's end of the link, and some fail a
+# login on purpose (or drop a connection before it logs in): the suites would
+# soon be banned by the host's own fail2ban and see "Connection refused".
+cat >"$R/etc/fail2ban/jail.d/kovrane-machine.local" <<EOF
+[DEFAULT]
+ignoreip = 127.0.0.1/8 ::1 $KTH_MACHINE_ADDR
+EOF
 if [[ -n $rsyslog ]]; then
     ln -sf /lib/systemd/system/rsyslog.service "$R/etc/systemd/system/syslog.service"
     ln -sf /lib/systemd/system/rsyslog.service "$R/etc/systemd/system/multi-user.target.wants/rsyslog.service"
