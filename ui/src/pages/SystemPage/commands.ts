@@ -81,13 +81,17 @@ export function timezoneCommand(zone: string): string {
   return `timedatectl set-timezone ${shellQuote(zone)} 2>&1`;
 }
 
-/** timedated applies the switch a moment later: the change counts once it reads back. */
+/**
+ * timedated applies the switch a moment later: the change counts once it reads
+ * back. Switching off reads "yes" until the time service has stopped, which
+ * takes seconds when it is waiting on a name lookup, so it is given 20.
+ */
 export function ntpCommand(on: boolean): string {
   const want = on ? 'yes' : 'no';
   return [
     '(',
     `timedatectl set-ntp ${on ? 'true' : 'false'} || exit 1`,
-    `for i in 1 2 3 4 5 6 7 8 9 10; do [ "$(timedatectl show --property=NTP --value)" = ${want} ] && exit 0; sleep 0.5; done`,
+    `i=0; while [ $i -lt 40 ]; do [ "$(timedatectl show --property=NTP --value)" = ${want} ] && exit 0; sleep 0.5; i=$((i + 1)); done`,
     "echo 'NTP 설정이 적용되지 않았습니다'; exit 1",
     ') 2>&1',
   ].join('\n');
