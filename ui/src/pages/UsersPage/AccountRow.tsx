@@ -117,9 +117,9 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
       </td>
       <td className="usr-last">
         {account.lastLogin ? (
-          <span>
+          <div className="ellipsis usr-last-text" title={account.lastLogin}>
             <Clock size={12} /> {account.lastLogin}
-          </span>
+          </div>
         ) : (
           '-'
         )}
