@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config clang-format
-  dpkg-dev libssl-dev libasio-dev nlohmann-json3-dev
+  dpkg-dev patch libssl-dev libasio-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   openssh-server openssh-client sudo util-linux iproute2 procps python3
   mmdebstrap systemd-container dnsmasq-base pebble apt-utils openssl iptables nftables
