@@ -15,6 +15,10 @@ for hierarchy in systemd unified; do
     echo $$ >"/sys/fs/cgroup/$hierarchy/$KTH_CGROUP/cgroup.procs"
 done
 
+# A host on a file system of its own may manage swap (nspawn filters those calls otherwise).
+extra=()
+[[ ! -e $DIR/disk-root ]] || extra+=(--system-call-filter=@swap)
+
 while :; do
     date +%s.%N >"$DIR/booted-at"
     # No --private-users and no extra rights beyond CAP_NET_ADMIN (for ufw in
@@ -26,7 +30,7 @@ while :; do
         --network-namespace-path="/run/netns/$KTH_NETNS" \
         --capability=CAP_NET_ADMIN \
         --resolv-conf=off --timezone=off --link-journal=no \
-        --console=passive
+        --console=passive "${extra[@]}"
     status=$?
     echo "$status" >"$DIR/nspawn-status"
     [[ $status -eq 133 && ! -e $DIR/stopping ]] || break

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# start.sh [--rsyslog] N|auto DIR
+# start.sh [--rsyslog] [--disk-root] N|auto DIR
 #
 # Boots test server N (1-200; auto: the lowest number no other host on this
 # machine uses, as other clones run their tests at the same time) from the
@@ -7,6 +7,11 @@
 # know into DIR/env (see README.md). The host's writes land in DIR/upper; the
 # image stays untouched. DIR is wiped first (stopping a host previously
 # started from it).
+#
+# --disk-root boots a copy of the image on an ext4 file system of its own (a
+# loop-mounted file in DIR) and lets the guest call swapon/swapoff: a swap
+# file needs a real file system under it, which an overlay is not. Swap is
+# the machine's, seen by every host: only tests of swap use this.
 set -euo pipefail
 
 SELF=$(readlink -f -- "${BASH_SOURCE[0]}")
@@ -14,15 +19,18 @@ HERE=${SELF%/*}
 . "$HERE/common.sh"
 
 rsyslog=""
+disk_root=""
+usage="usage: ${0##*/} [--rsyslog] [--disk-root] N|auto DIR"
 args=()
 for a in "$@"; do
     case $a in
         --rsyslog) rsyslog=yes ;;
-        -*) kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR" ;;
+        --disk-root) disk_root=yes ;;
+        -*) kth_die "$usage" ;;
         *) args+=("$a") ;;
     esac
 done
-[[ ${#args[@]} -eq 2 ]] || kth_die "usage: ${0##*/} [--rsyslog] N|auto DIR"
+[[ ${#args[@]} -eq 2 ]] || kth_die "$usage"
 kth_need_root "$SELF" "$@"
 umask 022
 for tool in systemd-nspawn ip nsenter setpriv ssh-keygen flock; do
@@ -73,8 +81,16 @@ exec 9>&-
 
 # --- file system: the image below, this host's changes above ---------------------
 mkdir -p "$DIR/upper" "$DIR/work" "$DIR/root"
-mount -t overlay "kovrane-th$KTH_N" \
-    -o "lowerdir=$IMAGE,upperdir=$DIR/upper,workdir=$DIR/work" "$DIR/root"
+if [[ -n $disk_root ]]; then
+    truncate -s 8G "$DIR/root.img"
+    mkfs.ext4 -q -F "$DIR/root.img"
+    mount -o loop "$DIR/root.img" "$DIR/root"
+    cp -a "$IMAGE/." "$DIR/root/"
+    : >"$DIR/disk-root"
+else
+    mount -t overlay "kovrane-th$KTH_N" \
+        -o "lowerdir=$IMAGE,upperdir=$DIR/upper,workdir=$DIR/work" "$DIR/root"
+fi
 R=$DIR/root
 
 echo "$KTH_MACHINE_NAME" >"$R/etc/hostname"

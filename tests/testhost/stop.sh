@@ -73,9 +73,19 @@ if kth_dir_host "$DIR"; then
     rm -rf "/run/systemd/nspawn/propagate/$KTH_MACHINE_NAME" "/run/systemd/nspawn/unix-export/$KTH_MACHINE_NAME"
     rm -f "$KTH_REGISTRY/$KTH_N"
 fi
+# Swap the guest turned on is the machine's and outlives the guest: it goes
+# before its file system. /proc/swaps names it as the guest saw it; swapoff
+# through the host's root finds the same file (an area of another host with
+# the same name is not that file, and swapoff leaves it).
+if [[ -e $DIR/disk-root ]] && mountpoint -q "$DIR/root"; then
+    awk 'NR > 1 && $2 == "file" {print $1}' /proc/swaps | while read -r area; do
+        [[ ! -f $DIR/root$area ]] || swapoff "$DIR/root$area" 2>/dev/null || true
+    done
+fi
 if mountpoint -q "$DIR/root"; then
     umount -R "$DIR/root" 2>/dev/null || umount -l -R "$DIR/root"
 fi
+rm -f "$DIR/root.img"
 
 if [[ -n $clean ]]; then
     rm -rf --one-file-system -- "$DIR"

@@ -28,7 +28,7 @@ const FLAGS = [
   '--disable-quic',
 ];
 
-function readEnvFile(file) {
+export function readEnvFile(file) {
   const values = {};
   for (const line of readFileSync(file, 'utf8').split('\n')) {
     const at = line.indexOf('=');
@@ -69,26 +69,26 @@ export function passwordServer(id, overrides = {}) {
   });
 }
 
-/** A record for the test server: kvt_sudo with its password, sudo with the same password. */
-export function testhostServer(id, overrides = {}) {
+/** A record for the test server (or another host the harness booted: its env values): kvt_sudo with its password, sudo with the same password. */
+export function testhostServer(id, overrides = {}, host = testhost) {
   return baseRecord(
     id,
     {
-      username: testhost.SUDO_USER,
-      auth_method: { type: 'Password', password: testhost.SUDO_PASSWORD },
+      username: host.SUDO_USER,
+      auth_method: { type: 'Password', password: host.SUDO_PASSWORD },
       root_method: { type: 'SudoSame' },
       ...overrides,
     },
-    testhost,
+    host,
   );
 }
 
-/** Runs a shell command as the test server's root (to set up or check what a test needs); returns its output. */
-export function onTesthost(command) {
+/** Runs a shell command as the root of the test server (or of another host): to set up or check what a test needs; returns its output. */
+export function onTesthost(command, host = testhost) {
   const runScript = path.resolve(uiRoot, '../tests/testhost/run.sh');
   // A call that never returns would stop every test (the call blocks the
   // event loop, so no test timeout can fire): it fails after five minutes.
-  return execFileSync('bash', [runScript, testhost.SSHD_DIR, 'sh', '-c', command], { encoding: 'utf8', timeout: 300_000 });
+  return execFileSync('bash', [runScript, host.SSHD_DIR, 'sh', '-c', command], { encoding: 'utf8', timeout: 300_000 });
 }
 
 /** A record that logs in with the ed25519 key (no root rights). */

@@ -16,6 +16,7 @@ import {
   needsTesthost,
   onTesthost,
   openPage,
+  readEnvFile,
   shot,
   testhost,
   testhostServer,
@@ -200,6 +201,53 @@ test('a swap file the file system cannot hold fails and leaves nothing behind', 
   assert.equal(onTesthost('cat /etc/fstab'), fstab);
   await page.getByTestId('sys-swap-switch').click();
   await expectMessage(page, '스왑 전환 실패: 켤 스왑이 없습니다');
+  await page.close();
+});
+
+// Swap needs a real file system under the swap file: this test boots a host
+// of its own on an ext4 copy of the image (tests/testhost/start.sh
+// --disk-root). The swap it turns on is the machine's until the host stops.
+test('a swap file is created, read back, switched off and on, and replaced by one of another size', needsTesthost(300_000), async (t) => {
+  const dir = path.join(repoRoot, 'build', 'testhost-swap');
+  execFileSync('bash', [path.join(repoRoot, 'tests/testhost/start.sh'), '--disk-root', 'auto', dir], { stdio: 'ignore', timeout: 300_000 });
+  t.after(() => execFileSync('bash', [path.join(repoRoot, 'tests/testhost/stop.sh'), '--clean', dir], { stdio: 'ignore' }));
+  const host = readEnvFile(path.join(dir, 'env'));
+  const onHost = (command) => onTesthost(command, host);
+  // The areas in use, and the size of the file behind /swapfile.
+  const swaps = () => onHost('swapon --show=NAME --noheadings; stat -c %s /swapfile 2>/dev/null || true').trim();
+  assert.equal(swaps(), '');
+
+  const page = await ui().newPage({ servers: [testhostServer('swap', { name: 'Swap host' }, host)], settings });
+  await connect(page, 'swap');
+  await openPage(page, 'system');
+  await page.getByTestId('sys-swap-size').waitFor();
+  const swapState = () => page.getByTestId('sys-swap-state').innerText();
+
+  await page.getByTestId('sys-swap-size').fill('1');
+  await page.getByTestId('sys-swap-create').click();
+  await expectMessage(page, '1GB 스왑이 생성되었습니다.');
+  assert.equal(swaps(), `/swapfile\n${1024 ** 3}`);
+  assert.equal(onHost('stat -c %a /swapfile').trim(), '600');
+  assert.match(onHost('cat /etc/fstab'), /^\/swapfile none swap sw 0 0$/m);
+  await waitUntil(swapState, (text) => /활성\s*\d+MB \/ 1023MB/.test(text), 'the new swap read back');
+
+  await page.getByTestId('sys-swap-switch').click();
+  await expectMessage(page, '스왑이 비활성화되었습니다.');
+  assert.equal(swaps(), `${1024 ** 3}`);
+  await waitUntil(swapState, (text) => text.includes('비활성'), 'the switch off read back');
+  await page.getByTestId('sys-swap-switch').click();
+  await expectMessage(page, '스왑이 활성화되었습니다.');
+  assert.equal(swaps(), `/swapfile\n${1024 ** 3}`);
+
+  // A new size replaces the page's own file while it is in use; one fstab line stays.
+  await page.getByTestId('sys-swap-size').fill('2');
+  await page.getByTestId('sys-swap-create').click();
+  await expectMessage(page, '2GB 스왑이 생성되었습니다.');
+  assert.equal(swaps(), `/swapfile\n${2 * 1024 ** 3}`);
+  assert.equal(onHost('grep -c swapfile /etc/fstab').trim(), '1');
+  assert.equal(onHost('ls / | grep -c kovrane || true').trim(), '0');
+  await waitUntil(swapState, (text) => text.includes('/ 2047MB'), 'the new size read back');
+  await shot(page, 'system-swap');
   await page.close();
 });
 
