@@ -8,7 +8,7 @@ packages=(
   dpkg-dev patch libssl-dev libasio-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   openssh-server openssh-client sudo util-linux iproute2 procps python3
-  mmdebstrap systemd-container dnsmasq-base pebble apt-utils openssl iptables nftables
+  mmdebstrap systemd-container e2fsprogs dnsmasq-base pebble apt-utils openssl iptables nftables
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qtkeychain-qt6-dev libgl-dev
   libqt6webenginecore6-bin
   xvfb xdotool trayer gnome-keyring libsecret-tools dbus dbus-x11 fonts-noto-cjk fonts-noto-color-emoji imagemagick chromium
