@@ -196,8 +196,16 @@ def run(program, artifacts):
         assert later["figures"].endswith("/s") and not later["figures"].endswith(" 0 B/s"), later
         assert later["bar"] < 100 and later["cancel"], later
         page.shot(os.path.join(artifacts, "files-upload-progress.png"))
-        page.click_at(later["cancel"])
-        assert page.wait_result("big.bin") == CANCELLED
+        # The pointer presses the row's own cancel button; should the row be
+        # redrawn under it at that moment, it is pressed again, as an operator would.
+        result, deadline = None, time.monotonic() + 60
+        while result is None and time.monotonic() < deadline:
+            row = page.transfer("big.bin") or {}
+            result = row.get("result")
+            if result is None and row.get("cancel"):
+                page.click_at(row["cancel"])
+            time.sleep(1)
+        assert result == CANCELLED, (result, page.transfer("big.bin"))
 
         small_result = page.wait_result("small.txt")
         assert small_result == f"업로드 완료 · SHA-256 검증됨 ({sha256(small)[:16]}…)", small_result
