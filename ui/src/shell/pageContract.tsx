@@ -14,6 +14,7 @@ export { singleFlight } from '../lib/singleFlight';
 export { useActiveServer, isActiveAndConnected, isConnected, useServerStatus, updateStatus, type ActiveServer } from '../lib/activeServer';
 export { usePageData, type LoadContext, type PageData } from '../lib/usePageData';
 export { useAction, type ActionContext, type Actions } from '../lib/useAction';
+export { useLater } from '../lib/useLater';
 export { alert, confirm, saveFileDialog } from '../bridge/dialogs';
 export { PulseDot } from './PulseDot';
 export { RefreshButton } from './RefreshButton';

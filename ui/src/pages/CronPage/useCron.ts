@@ -1,9 +1,9 @@
 // The Cron page's data and actions: the chosen user's crontab through the
 // page data hook, add, delete and run-now pinned to the server they started on.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { checkCronSchedule } from '../../lib/validate';
 import { statusOf, withStatus, withoutMarkers } from '../../lib/markers';
-import { confirm, errorText, run, runMarked, useAction, usePageData } from '../../shell/pageContract';
+import { confirm, errorText, run, runMarked, useAction, useLater, usePageData } from '../../shell/pageContract';
 import { addCommand, deleteCommand, lineSecret, listCommand, runNowCommand, type CronUser } from './commands';
 import { parseListing, type CronEntry, type CronListing } from './parse';
 import { presetExpression } from './presets';
@@ -66,18 +66,7 @@ export function useCron(serverId: string | null, connected: boolean) {
   }, [connected, loading, list.data.user, user, refresh]);
 
   const [message, setMessage] = useState<CronMessage | null>(null);
-  const timers = useRef(new Set<number>());
-  useEffect(() => {
-    const pending = timers.current;
-    return () => pending.forEach((timer) => window.clearTimeout(timer));
-  }, []);
-  const later = useCallback((delay: number, task: () => void) => {
-    const timer = window.setTimeout(() => {
-      timers.current.delete(timer);
-      task();
-    }, delay);
-    timers.current.add(timer);
-  }, []);
+  const later = useLater();
   const show = useCallback(
     (ok: boolean, text: string, duration: number) => {
       const next = { ok, text };

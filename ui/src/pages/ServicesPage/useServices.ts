@@ -1,8 +1,8 @@
 // The Services page's data and actions: the list through the page data hook,
 // start/stop/restart through the action hook (one running action per service,
 // each pinned to the server it started on).
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { errorText, invoke, run, useAction, usePageData } from '../../shell/pageContract';
+import { useCallback, useState } from 'react';
+import { errorText, invoke, run, useAction, useLater, usePageData } from '../../shell/pageContract';
 import { serviceActionCommand, serviceStateCommand, type ServiceAction } from './commands';
 import type { ServiceInfo } from '../../lib/records';
 import {
@@ -38,15 +38,7 @@ export function useServices(serverId: string | null, connected: boolean): Servic
   );
   const actions = useAction<ServiceAction>(serverId, connected);
   const [notice, setNotice] = useState<ServiceNotice | null>(null);
-  const timers = useRef(new Set<number>());
-
-  useEffect(() => {
-    const pending = timers.current;
-    return () => {
-      pending.forEach((timer) => window.clearTimeout(timer));
-      pending.clear();
-    };
-  }, []);
+  const later = useLater();
 
   // A notice belongs to the server and connection it was shown under.
   const scope = `${serverId}\u0000${connected}`;
@@ -55,14 +47,6 @@ export function useServices(serverId: string | null, connected: boolean): Servic
     setNoticeScope(scope);
     setNotice(null);
   }
-
-  const later = useCallback((delay: number, task: () => void) => {
-    const timer = window.setTimeout(() => {
-      timers.current.delete(timer);
-      task();
-    }, delay);
-    timers.current.add(timer);
-  }, []);
 
   const show = useCallback(
     (next: ServiceNotice, duration: number) => {

@@ -2,7 +2,7 @@
 // the hosts file read after it), every change through the action hook pinned
 // to its server and judged by its marker, and the package work of the updates
 // card as detached jobs, picked up again when the page finds one running.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import {
   confirm,
   findJobs,
@@ -11,6 +11,7 @@ import {
   runJob,
   runMarked,
   useAction,
+  useLater,
   usePageData,
   useStore,
   writeRootFile,
@@ -113,9 +114,7 @@ export function useSystem(serverId: string | null, connected: boolean) {
   const actions = useAction<string>(serverId, connected);
   const [message, setMessage] = useState<{ text: string; ok: boolean } | null>(null);
   const [job, setJob] = useState<UpdateJob | null>(null);
-  const timer = useRef<number | undefined>(undefined);
-
-  useEffect(() => () => window.clearTimeout(timer.current), []);
+  const later = useLater();
 
   const [scope, setScope] = useState(serverId);
   if (scope !== serverId) {
@@ -124,11 +123,15 @@ export function useSystem(serverId: string | null, connected: boolean) {
     setJob(null);
   }
 
-  const say = useCallback((text: string, ok = true) => {
-    window.clearTimeout(timer.current);
-    setMessage({ text, ok });
-    timer.current = window.setTimeout(() => setMessage(null), ok ? MESSAGE_MS : FAILURE_MESSAGE_MS);
-  }, []);
+  const say = useCallback(
+    (text: string, ok = true) => {
+      const next = { text, ok };
+      setMessage(next);
+      // Only this message goes: a newer one keeps its own time.
+      later(ok ? MESSAGE_MS : FAILURE_MESSAGE_MS, () => setMessage((shown) => (shown === next ? null : shown)));
+    },
+    [later],
+  );
 
   const { refresh } = data;
   const { start } = actions;
