@@ -82,9 +82,3 @@ export function encodeText(text: string, eol: Eol): string {
   const lf = text.replace(/\r\n/g, '\n');
   return eol === '\r\n' ? lf.replace(/\n/g, '\r\n') : lf;
 }
-
-/** Hex SHA-256 of bytes. */
-export async function sha256Hex(bytes: Uint8Array): Promise<string> {
-  const digest = await crypto.subtle.digest('SHA-256', new Uint8Array(bytes));
-  return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
-}
