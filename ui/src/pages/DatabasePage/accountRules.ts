@@ -23,7 +23,8 @@ export function dropRefusal(account: DbAccount, loginAccount: string): string | 
 
 /** Why the account's password may not be set here, or null. */
 export function passwordRefusal(account: DbAccount): string | null {
-  if (isSystemAccount(account.user) && account.user !== 'root') return `${account.user}은(는) 서버가 쓰는 시스템 계정이라 비밀번호를 바꾸지 않습니다`;
+  if (isSystemAccount(account.user) && account.user !== 'root')
+    return `${account.user}은(는) 서버가 쓰는 시스템 계정이라 비밀번호를 바꾸지 않습니다`;
   return null;
 }
 
@@ -48,4 +49,9 @@ export function passwordPlan(createUser: string, mariadb: boolean): PasswordPlan
       ? '이 계정은 소켓(unix_socket)으로만 로그인합니다 — 비밀번호를 정하면 소켓 로그인이 사라지므로 바꾸지 않았습니다'
       : '이 계정은 소켓(auth_socket)으로 로그인합니다 — 비밀번호를 정하면 소켓 로그인이 사라지므로 바꾸지 않았습니다',
   };
+}
+
+/** The database a grant names: one of the listed ones, or null for none. */
+export function listedDatabase(db: string, databases: readonly string[]): string | null {
+  return db !== '' && databases.includes(db) ? db : null;
 }

@@ -4,7 +4,7 @@
 // ended well, so a dump file under its final name is always whole; it is then
 // handed to the login user, who fetches it over SFTP. A restore reads an
 // uploaded file and reports how far the client has read it.
-import { MYSQL_OPTIONS } from '../../lib/pure/mysqlText';
+import { MYSQL_OPTIONS, optionFile, type DbLogin } from '../../lib/pure/mysqlText';
 import { lines } from '../../lib/pure/parse';
 import { shellQuote } from '../../lib/pure/quote';
 import { hexOfText } from './values';
@@ -40,6 +40,12 @@ export function dumpPath(database: string, stamp: string): string {
 }
 
 const OPTION_FILE = `"$KOVRANE_JOB_DIR/${MYSQL_OPTIONS}"`;
+
+/** The secret files a dump or restore job of this login needs beside its script (the password's option file). */
+export function jobFiles(login: DbLogin): Record<string, string> {
+  const cnf = optionFile(login);
+  return cnf === null ? {} : { [MYSQL_OPTIONS]: cnf };
+}
 
 function clientLogin(withPassword: boolean): string {
   return withPassword ? ` --defaults-extra-file=${OPTION_FILE}` : '';

@@ -18,28 +18,12 @@ export function cellLock(column: ColumnInfo, row: GridRow | null, index: number,
   return null;
 }
 
-/** Changed cells by row position, then by column position. */
-export type Drafts = ReadonlyMap<number, ReadonlyMap<number, string | null>>;
-
 /**
- * Drafts after the operator confirmed `value` for a cell: a value equal to the
- * untouched one (NULL to NULL included) is no change and leaves no draft.
+ * Changed cells by row (its key as loaded, `rowId`), then by column position.
+ * Keyed by the row, not its place: a save can move rows, and a draft must
+ * never land on another row.
  */
-export function withDraft(drafts: Drafts, original: GridRow, row: number, column: number, value: string | null): Drafts {
-  const next = new Map(drafts);
-  const cells = new Map(next.get(row) ?? []);
-  if (value === original.values[column]) cells.delete(column);
-  else cells.set(column, value);
-  if (cells.size === 0) next.delete(row);
-  else next.set(row, cells);
-  return next;
-}
-
-/** The value a cell shows: its draft when it has one. */
-export function shownValue(drafts: Drafts, original: GridRow, row: number, column: number): string | null {
-  const cells = drafts.get(row);
-  return cells?.has(column) ? (cells.get(column) ?? null) : original.values[column];
-}
+export type Drafts = ReadonlyMap<string, ReadonlyMap<number, string | null>>;
 
 /** The key of a row as loaded (never its draft). Null when the table has none or a key cell is missing. */
 export function rowKey(columns: readonly ColumnInfo[], address: RowAddress, original: GridRow): KeyValue[] | null {
@@ -52,6 +36,30 @@ export function rowKey(columns: readonly ColumnInfo[], address: RowAddress, orig
     key.push({ column: columns[index], value });
   }
   return key;
+}
+
+/** A row's identity for its drafts. */
+export function rowIdOf(key: readonly KeyValue[]): string {
+  return JSON.stringify(key.map(({ value }) => value));
+}
+
+/**
+ * Drafts after the operator confirmed `value` for a cell: a value equal to the
+ * untouched one (NULL to NULL included) is no change and leaves no draft.
+ */
+export function withDraft(drafts: Drafts, rowId: string, original: string | null, column: number, value: string | null): Drafts {
+  const next = new Map(drafts);
+  const cells = new Map(next.get(rowId) ?? []);
+  if (value === original) cells.delete(column);
+  else cells.set(column, value);
+  if (cells.size === 0) next.delete(rowId);
+  else next.set(rowId, cells);
+  return next;
+}
+
+/** The value a cell shows: its draft when it has one. */
+export function shownValue(cells: ReadonlyMap<number, string | null> | undefined, original: GridRow, column: number): string | null {
+  return cells?.has(column) ? (cells.get(column) ?? null) : original.values[column];
 }
 
 /** "a=1, b=2": the key as the delete question names it. */

@@ -71,7 +71,6 @@ export function parseTables(rows: Rows): TableEntry[] {
 export interface Structure {
   columns: ColumnInfo[];
   keys: KeyIndex[];
-  count: number;
 }
 
 export function parseStructure(rows: Rows): Structure {
@@ -109,7 +108,7 @@ export function parseStructure(rows: Rows): Structure {
     if (column) key.columns.push(column);
     else key.columns.length = 0;
   }
-  return { columns, keys: keys.filter((key) => key.columns.length > 0), count: count(found.get('COUNT')?.[0]?.[0]) };
+  return { columns, keys: keys.filter((key) => key.columns.length > 0) };
 }
 
 export interface GridRow {
@@ -121,8 +120,13 @@ export interface GridRow {
   unreadable: ReadonlySet<number>;
 }
 
-/** One page of rows as `pageSql` reads them: one hex field per column, then the list of cut cells. */
-export function parseGridRows(rows: Rows, columns: readonly ColumnInfo[]): GridRow[] {
+/** One page as `pageSql` reads it: one hex field per column, then the list of cut cells; and the row count. */
+export function parsePage(rows: Rows, columns: readonly ColumnInfo[]): { rows: GridRow[]; count: number } {
+  const found = parts(rows);
+  return { rows: gridRows(found.get('ROWS') ?? [], columns), count: count(found.get('COUNT')?.[0]?.[0]) };
+}
+
+function gridRows(rows: Rows, columns: readonly ColumnInfo[]): GridRow[] {
   return rows.flatMap((row) => {
     if (row.length !== columns.length + 1) return [];
     const unreadable = new Set<number>();

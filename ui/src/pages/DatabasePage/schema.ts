@@ -19,6 +19,11 @@ export interface TableEntry {
   view: boolean;
 }
 
+/** A database name the page creates: letters, digits, "-" and "_", at most the server's 64. */
+export function checkNewDatabaseName(name: string): string | null {
+  return /^[a-zA-Z0-9_-]{1,64}$/.test(name) ? null : 'DB명은 영문, 숫자, 하이픈, 언더스코어만 가능합니다';
+}
+
 /** How a column's values travel: as text, as bytes, or only shown. */
 export type ColumnKind = 'text' | 'binary' | 'bit' | 'spatial';
 

@@ -46,7 +46,7 @@ export function tablesSql(database: string): string {
   );
 }
 
-/** A table's columns, its unique keys and its row count, in three parts. */
+/** A table's columns and its unique keys, in two parts. */
 /** A table of a database. */
 export interface TableRef {
   database: string;
@@ -64,8 +64,6 @@ export function structureSql({ database, table }: TableRef): string {
     `SELECT HEX(COLUMN_NAME), COLUMN_TYPE, DATA_TYPE, IS_NULLABLE, COLUMN_KEY, HEX(COLUMN_DEFAULT), EXTRA FROM information_schema.COLUMNS ${where} ORDER BY ORDINAL_POSITION;`,
     marker('KEYS'),
     `SELECT HEX(INDEX_NAME), NON_UNIQUE, HEX(COLUMN_NAME) FROM information_schema.STATISTICS ${where} AND NON_UNIQUE = 0 ORDER BY INDEX_NAME, SEQ_IN_INDEX;`,
-    marker('COUNT'),
-    `SELECT COUNT(*) FROM ${qualified({ database, table })};`,
   );
 }
 
@@ -93,12 +91,18 @@ function cutFlags(columns: readonly ColumnInfo[]): string {
   return flags.length === 0 ? "''" : `CONCAT_WS(',', ${flags.join(', ')})`;
 }
 
-/** One page of rows, in key order so pages neither overlap nor skip; the last field lists the cut cells. */
+/**
+ * One page of rows, in key order so pages neither overlap nor skip (the last
+ * field lists the cut cells), and the table's row count.
+ */
 export function pageSql(ref: TableRef, columns: readonly ColumnInfo[], address: RowAddress, page: number): string {
   const order = address.kind === 'none' ? '' : ` ORDER BY ${address.columns.map(sqlIdentifier).join(', ')}`;
   return statements(
+    marker('ROWS'),
     `SELECT ${[...columns.map(cellExpression), cutFlags(columns)].join(', ')} FROM ${qualified(ref)}` +
       `${order} LIMIT ${PAGE_SIZE} OFFSET ${Math.max(0, Math.floor(page)) * PAGE_SIZE};`,
+    marker('COUNT'),
+    `SELECT COUNT(*) FROM ${qualified(ref)};`,
   );
 }
 
@@ -215,7 +219,12 @@ export function dropAccountSql(user: string, host: string): string {
 
 /** How the account logs in (its plugins) and what it may do; hashes in these answers are never shown. */
 export function accountFactsSql(user: string, host: string): string {
-  return statements(marker('CREATE'), `SHOW CREATE USER ${account(user, host)};`, marker('GRANTS'), `SHOW GRANTS FOR ${account(user, host)};`);
+  return statements(
+    marker('CREATE'),
+    `SHOW CREATE USER ${account(user, host)};`,
+    marker('GRANTS'),
+    `SHOW GRANTS FOR ${account(user, host)};`,
+  );
 }
 
 /** A new password. `keepSocket`: MariaDB's SET PASSWORD, which leaves "OR unix_socket" in place (ALTER USER would drop it). */

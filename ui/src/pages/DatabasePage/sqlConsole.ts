@@ -30,11 +30,9 @@ export function presetText(preset: Preset, table: string | null): string {
 }
 
 export type ConsoleAnswer =
-  | { kind: 'text'; text: string }
-  | { kind: 'error'; text: string }
-  | { kind: 'grid'; columns: string[]; rows: (string | null)[][] };
+  { kind: 'text'; text: string } | { kind: 'error'; text: string } | { kind: 'grid'; columns: string[]; rows: (string | null)[][] };
 
-/** The part of the core's answer that says the output was cut at its cap. */
+/** What the core appends to output it cut at its cap (the run then misses its end marker). */
 const TRUNCATED = '(output truncated)';
 
 /**
@@ -42,8 +40,9 @@ const TRUNCATED = '(output truncated)';
  * a result is data); the first batch row is the column names, and one column
  * of one row is a text, as are statements that print nothing.
  */
-export function consoleAnswer(result: { ok: boolean; rows: (string | null)[][]; error: string }, rawOutput = ''): ConsoleAnswer {
-  if (rawOutput.includes(TRUNCATED)) return { kind: 'error', text: '결과가 2MB를 넘어 잘렸습니다 — LIMIT으로 줄여 다시 실행하세요' };
+export function consoleAnswer(result: { ok: boolean; rows: (string | null)[][]; error: string }): ConsoleAnswer {
+  if (!result.ok && result.error.includes(TRUNCATED))
+    return { kind: 'error', text: '결과가 2MB를 넘어 잘렸습니다 — LIMIT으로 줄여 다시 실행하세요' };
   if (!result.ok) return { kind: 'error', text: result.error };
   const rows = result.rows.filter((row) => !(row.length === 1 && (row[0] ?? '').trim() === ''));
   if (rows.length === 0) return { kind: 'text', text: '(결과 없음)' };
@@ -109,7 +108,11 @@ export function updateText(edit: ConsoleEdit): string {
 /** The same change as it runs: only when the key names exactly one row, printing how many it named. */
 export function updateRun(edit: ConsoleEdit): string {
   const table = qualified(edit);
-  return oneRowChange(table, where(edit), (only) => `UPDATE ${table} SET ${sqlIdentifier(edit.column)}=${sqlString(edit.value)} WHERE ${only};`);
+  return oneRowChange(
+    table,
+    where(edit),
+    (only) => `UPDATE ${table} SET ${sqlIdentifier(edit.column)}=${sqlString(edit.value)} WHERE ${only};`,
+  );
 }
 
 /** What a one-row change reports when its key named no row or several. */
