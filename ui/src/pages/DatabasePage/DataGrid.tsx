@@ -39,9 +39,10 @@ function Cell({ text, changed, lock }: { text: string | null; changed: boolean; 
         NULL
       </span>
     );
+  // One line in the grid: a line break shows as ↵ (the editor keeps it as it is).
   return (
     <span className={className} title={lock ? `${lock}\n\n${text.slice(0, 2000)}` : text.slice(0, 2000)}>
-      {text}
+      {text.replace(/\n/g, '↵')}
     </span>
   );
 }
@@ -148,7 +149,7 @@ export function DataGrid(props: DataGridProps) {
                   );
                 })}
                 <td className="db-row-actions">
-                  {running ? (
+                  {id === null ? null : running ? (
                     <LoaderCircle size={13} className="spin" aria-label={running} />
                   ) : (
                     <>
@@ -167,9 +168,8 @@ export function DataGrid(props: DataGridProps) {
                       <button
                         type="button"
                         className="btn btn-icon btn-ghost btn-sm db-red"
-                        title={address.kind === 'none' ? address.reason : '삭제'}
+                        title="삭제"
                         aria-label="삭제"
-                        disabled={id === null}
                         onClick={() => props.onDelete(rowIndex)}
                         data-testid="db-row-delete"
                       >

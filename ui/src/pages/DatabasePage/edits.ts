@@ -57,6 +57,16 @@ export function withDraft(drafts: Drafts, rowId: string, original: string | null
   return next;
 }
 
+/** Drafts after a row's `saved` cells were written: a cell edited again meanwhile keeps its newer draft. */
+export function withoutSaved(drafts: Drafts, rowId: string, saved: ReadonlyMap<number, string | null>): Drafts {
+  const cells = new Map(drafts.get(rowId) ?? []);
+  for (const [column, value] of saved) if (cells.get(column) === value) cells.delete(column);
+  const next = new Map(drafts);
+  if (cells.size === 0) next.delete(rowId);
+  else next.set(rowId, cells);
+  return next;
+}
+
 /** The value a cell shows: its draft when it has one. */
 export function shownValue(cells: ReadonlyMap<number, string | null> | undefined, original: GridRow, column: number): string | null {
   return cells?.has(column) ? (cells.get(column) ?? null) : original.values[column];

@@ -51,7 +51,8 @@ function DatabaseView({ serverId, server }: { serverId: string; server: Server }
   const { login, databases } = top.data;
   const names = databases.map((entry) => entry.name);
   const accounts = useAccounts(serverId, login.account, login.mariadb, names);
-  const sql = useSqlConsole(serverId, selected);
+  // A statement of the console may have made or dropped a table.
+  const sql = useSqlConsole(serverId, selected, browser.reloadTables);
   const dumps = useDumps(serverId, formatBytes);
   const [tab, setTab] = useState<TabId>('tables');
   const [createOpen, setCreateOpen] = useState(false);
@@ -101,7 +102,14 @@ function DatabaseView({ serverId, server }: { serverId: string; server: Server }
         <button type="button" className="btn btn-primary" onClick={() => setCreateOpen(true)} data-testid="db-create-open">
           <Plus size={14} /> DB 생성
         </button>
-        <RefreshButton onClick={top.refresh} busy={top.loading} testId="db-refresh" />
+        <RefreshButton
+          onClick={() => {
+            top.refresh();
+            browser.reloadTables();
+          }}
+          busy={top.loading}
+          testId="db-refresh"
+        />
       </header>
 
       {top.panelOpen ? (

@@ -156,7 +156,13 @@ export function deleteRowSql(ref: TableRef, key: readonly KeyValue[]): string {
 export function insertRowSql(ref: TableRef, assignments: readonly Assignment[]): string {
   const names = assignments.map(({ column }) => sqlIdentifier(column.name)).join(', ');
   const values = assignments.map(({ column, value }) => cellLiteral(column, value)).join(', ');
-  return statements(`INSERT INTO ${qualified(ref)} (${names}) VALUES (${values});`, marker('INSERTED'), 'SELECT ROW_COUNT();');
+  return statements(
+    `INSERT INTO ${qualified(ref)} (${names}) VALUES (${values});`,
+    // Read before the marker's own SELECT, which would answer -1.
+    'SET @kovrane_inserted = ROW_COUNT();',
+    marker('INSERTED'),
+    'SELECT @kovrane_inserted;',
+  );
 }
 
 // ---- databases -----------------------------------------------------------------

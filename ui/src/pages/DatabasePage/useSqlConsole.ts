@@ -25,7 +25,7 @@ export interface CellEdit {
   draft: string;
 }
 
-export function useSqlConsole(serverId: string, database: string | null) {
+export function useSqlConsole(serverId: string, database: string | null, onRan: () => void) {
   const [query, setQuery] = useState('');
   const [answer, setAnswer] = useState<ConsoleAnswer | null>(null);
   const [ranQuery, setRanQuery] = useState('');
@@ -49,9 +49,10 @@ export function useSqlConsole(serverId: string, database: string | null) {
         setElapsed(`${((performance.now() - began) / 1000).toFixed(2)}s`);
         setRanQuery(statement);
         setAnswer(consoleAnswer(result));
+        onRan();
       });
     },
-    [database, start],
+    [database, start, onRan],
   );
 
   const runQuery = useCallback(() => execute(query), [execute, query]);

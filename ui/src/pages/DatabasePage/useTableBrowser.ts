@@ -3,7 +3,7 @@
 // that names exactly one row.
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { confirm, useAction } from '../../shell/pageContract';
-import { assignments, rowIdOf, rowKey, withDraft, keyText, type Drafts } from './edits';
+import { assignments, keyText, rowIdOf, rowKey, withDraft, withoutSaved, type Drafts } from './edits';
 import { mysql, report } from './mysqlRunner';
 import { markedCount, parsePage, parseStructure, parseTables, type GridRow } from './parse';
 import { chooseAddress, type ColumnInfo, type RowAddress, type TableEntry } from './schema';
@@ -30,6 +30,12 @@ export interface GridState {
 
 const NO_GRID: GridState = { grid: null, drafts: new Map(), newRow: null, loading: false };
 
+type Edits = Pick<GridState, 'drafts' | 'newRow'>;
+/** A fresh page: no drafts. */
+const DROP_EDITS = (): Edits => ({ drafts: new Map(), newRow: null });
+/** The same page again: every draft kept. */
+const KEEP_EDITS = (previous: GridState): Edits => ({ drafts: previous.drafts, newRow: previous.newRow });
+
 export function pageCount(count: number): number {
   return Math.ceil(count / PAGE_SIZE);
 }
@@ -39,17 +45,18 @@ export function useTableBrowser(serverId: string) {
   const [tables, setTables] = useState<TableEntry[]>([]);
   const [tablesLoading, setTablesLoading] = useState(false);
   const [state, setState] = useState<GridState>(NO_GRID);
-  // Answers of an earlier selection or page are dropped: only the newest request draws.
+  // Answers of an earlier selection or page are dropped: only the newest request of each kind draws.
+  const tablesRequest = useRef(0);
   const request = useRef(0);
   const actions = useAction<string>(serverId, true);
   const { start } = actions;
 
   const loadTables = useCallback(
     async (name: string) => {
-      const mine = ++request.current;
+      const mine = ++tablesRequest.current;
       setTablesLoading(true);
       const result = await mysql(serverId, tablesSql(name), { noColumnNames: true });
-      if (mine !== request.current) return;
+      if (mine !== tablesRequest.current) return;
       setTablesLoading(false);
       setTables(result.ok ? parseTables(result.rows) : []);
       if (!result.ok) report(serverId, true, `테이블 목록 실패: ${result.error}`);
@@ -63,15 +70,16 @@ export function useTableBrowser(serverId: string) {
       setDatabase(name);
       setTables([]);
       setState(NO_GRID);
+      request.current++;
       if (name !== null) void loadTables(name);
-      else request.current++;
+      else tablesRequest.current++;
     },
     [loadTables],
   );
 
   /** Loads a page of the grid's table; a failure clears the grid and says why. */
   const loadPage = useCallback(
-    async (ref: TableRef, columns: ColumnInfo[], address: RowAddress, page: number, keepDrafts: boolean) => {
+    async (ref: TableRef, columns: ColumnInfo[], address: RowAddress, page: number, edits: (previous: GridState) => Edits) => {
       const mine = ++request.current;
       setState((previous) => ({ ...previous, loading: true }));
       let result = await mysql(serverId, pageSql(ref, columns, address, page), { noColumnNames: true });
@@ -89,12 +97,7 @@ export function useTableBrowser(serverId: string) {
         return;
       }
       const grid: Grid = { table: ref.table, columns, address, page, count: read.count, rows: read.rows };
-      setState((previous) => ({
-        grid,
-        drafts: keepDrafts ? previous.drafts : new Map(),
-        newRow: keepDrafts ? previous.newRow : null,
-        loading: false,
-      }));
+      setState((previous) => ({ grid, ...edits(previous), loading: false }));
     },
     [serverId],
   );
@@ -118,7 +121,7 @@ export function useTableBrowser(serverId: string) {
         return;
       }
       const address = chooseAddress(structure.columns, structure.keys, entry?.view ?? false);
-      await loadPage(ref, structure.columns, address, 0, false);
+      await loadPage(ref, structure.columns, address, 0, DROP_EDITS);
     },
     [database, hasDrafts, tables, serverId, loadPage],
   );
@@ -129,13 +132,13 @@ export function useTableBrowser(serverId: string) {
     async (page: number) => {
       if (!grid || database === null) return;
       if (hasDrafts && !(await confirm('저장하지 않은 변경이 있습니다. 버리고 페이지를 옮길까요?'))) return;
-      await loadPage({ database, table: grid.table }, grid.columns, grid.address, page, false);
+      await loadPage({ database, table: grid.table }, grid.columns, grid.address, page, DROP_EDITS);
     },
     [grid, database, hasDrafts, loadPage],
   );
 
   const reload = useCallback(() => {
-    if (grid && database !== null) void loadPage({ database, table: grid.table }, grid.columns, grid.address, grid.page, true);
+    if (grid && database !== null) void loadPage({ database, table: grid.table }, grid.columns, grid.address, grid.page, KEEP_EDITS);
   }, [grid, database, loadPage]);
 
   /** The operator confirmed `value` for a cell of a loaded row (by its place on the page) or of the new row (-1). */
@@ -156,11 +159,10 @@ export function useTableBrowser(serverId: string) {
   const startNewRow = useCallback(() => setState((previous) => (previous.grid ? { ...previous, newRow: new Map() } : previous)), []);
   const dropNewRow = useCallback(() => setState((previous) => ({ ...previous, newRow: null })), []);
 
-  /** After a change: the same page again, the other rows' drafts kept. */
+  /** After a change: the same page again, drawn with `edits` (the saved row's draft gone, the others kept). */
   const afterChange = useCallback(
-    (ref: TableRef, clear: (previous: GridState) => GridState) => {
-      setState((previous) => clear(previous));
-      if (grid) void loadPage(ref, grid.columns, grid.address, grid.page, true);
+    (ref: TableRef, edits: (previous: GridState) => Edits) => {
+      if (grid) void loadPage(ref, grid.columns, grid.address, grid.page, edits);
     },
     [grid, loadPage],
   );
@@ -179,11 +181,7 @@ export function useTableBrowser(serverId: string) {
         const problem = result.ok ? matchedProblem(markedCount(result.rows, 'MATCHED')) : result.error;
         if (problem) return report(pinned, current(), `저장 실패: ${problem}`);
         if (!current()) return;
-        afterChange(ref, (previous) => {
-          const drafts = new Map(previous.drafts);
-          drafts.delete(id);
-          return { ...previous, drafts };
-        });
+        afterChange(ref, (previous) => ({ drafts: withoutSaved(previous.drafts, id, cells), newRow: previous.newRow }));
       });
     },
     [grid, database, state.drafts, start, afterChange],
@@ -206,7 +204,7 @@ export function useTableBrowser(serverId: string) {
         afterChange(ref, (previous) => {
           const drafts = new Map(previous.drafts);
           drafts.delete(id);
-          return { ...previous, drafts };
+          return { drafts, newRow: previous.newRow };
         });
       });
     },
@@ -223,7 +221,7 @@ export function useTableBrowser(serverId: string) {
       if (!result.ok || inserted !== 1)
         return report(pinned, current(), `행 추가 실패: ${result.ok ? '행이 추가되지 않았습니다' : result.error}`);
       if (!current()) return;
-      afterChange(ref, (previous) => ({ ...previous, newRow: null }));
+      afterChange(ref, (previous) => ({ drafts: previous.drafts, newRow: null }));
     });
   }, [grid, database, state.newRow, start, afterChange]);
 
@@ -237,7 +235,9 @@ export function useTableBrowser(serverId: string) {
     openDatabase,
     tables,
     tablesLoading,
-    reloadTables: () => database !== null && void loadTables(database),
+    reloadTables: useCallback(() => {
+      if (database !== null) void loadTables(database);
+    }, [database, loadTables]),
     ...state,
     rowIds,
     hasDrafts,
