@@ -412,7 +412,8 @@ test('a dump: made whole as a job, downloaded, and restored from the upload', ne
 
     // Lost data comes back from the file uploaded.
     hostSql('DROP TABLE kvt_shop.order_lines;');
-    await page.getByTestId('db-restore-picker').setInputFiles(saved);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByTestId('db-restore-upload').click()]);
+    await chooser.setFiles(saved);
     await messageWith(box, '복원 완료: kvt_shop');
     assert.ok(
       box.seen.some((entry) => entry.type === 'confirm' && entry.message.startsWith('"kvt_shop"에 shop.sql을(를) 복원하시겠습니까?')),
@@ -447,7 +448,7 @@ test(
         (text) => text.includes('"db_user":"kvt_app"') && text.includes('"db_use_socket":false'),
       );
       assert.ok(!stored.includes(PASSWORD));
-      assert.match(JSON.parse(stored).servers[0].db_password, /^kovrane-secret:/);
+      assert.match(JSON.parse(stored).servers[0].db_password, /^kovrane-credential:th\/db_password$/);
 
       // The account sees its own database only; it edits a cell there.
       await entry(page, 'kvt_shop').waitFor();

@@ -27,12 +27,11 @@ export function LoginBar({ server, login, onOpen }: { server: Server; login: Log
 interface LoginPanelProps {
   server: Server;
   login: Login;
-  testing: boolean;
   onTest(): void;
   onClose(): void;
 }
 
-export function LoginPanel({ server, login, testing, onTest, onClose }: LoginPanelProps) {
+export function LoginPanel({ server, login, onTest, onClose }: LoginPanelProps) {
   const id = useId();
   const update = useStore((state) => state.updateServer);
   const socket = server.db_use_socket !== false;
@@ -91,7 +90,7 @@ export function LoginPanel({ server, login, testing, onTest, onClose }: LoginPan
         </div>
       )}
       <div className="db-form-actions">
-        <button type="button" className="btn btn-primary btn-sm" onClick={onTest} disabled={testing} data-testid="db-login-test">
+        <button type="button" className="btn btn-primary btn-sm" onClick={onTest} data-testid="db-login-test">
           {' '}
           연결 테스트
         </button>

@@ -113,9 +113,9 @@ function DatabaseView({ serverId, server }: { serverId: string; server: Server }
       </header>
 
       {top.panelOpen ? (
-        <LoginPanel server={server} login={login} testing={top.loading} onTest={top.refresh} onClose={() => top.setPanelOpen(false)} />
+        <LoginPanel server={server} login={login} onTest={top.test} onClose={top.closePanel} />
       ) : (
-        <LoginBar server={server} login={login} onOpen={() => top.setPanelOpen(true)} />
+        <LoginBar server={server} login={login} onOpen={top.openPanel} />
       )}
 
       {createOpen && (

@@ -10,6 +10,10 @@ export async function loginOf(serverId: string): Promise<DbLogin> {
   return { db_use_socket: server?.db_use_socket, db_user: server?.db_user, db_password: server?.db_password };
 }
 
+export function sameLogin(a: DbLogin, b: DbLogin): boolean {
+  return (a.db_use_socket !== false) === (b.db_use_socket !== false) && a.db_user === b.db_user && a.db_password === b.db_password;
+}
+
 export function usesPassword(login: DbLogin): boolean {
   return login.db_use_socket === false;
 }

@@ -1,8 +1,9 @@
-// The page's top level for one server: the client probe, the login test, the
-// database list, and creating and dropping databases.
-import { useCallback, useState } from 'react';
-import { run, useAction, usePageData, type ActionContext } from '../../shell/pageContract';
-import { mysql, report } from './mysqlRunner';
+// The page's top level for one server (the view is made anew for each): the
+// client probe, the login test, the database list, and creating and dropping
+// databases.
+import { useCallback, useRef, useState } from 'react';
+import { run, runMysql, useAction, usePageData, type ActionContext, type DbLogin } from '../../shell/pageContract';
+import { loginOf, mysql, report, sameLogin } from './mysqlRunner';
 import { loginError, parseDatabases, parseLogin } from './parse';
 import { checkNewDatabaseName, type DbEntry } from './schema';
 import { DATABASES_SQL, LOGIN_SQL, accountExistsSql, createDatabaseSql, dropDatabaseSql, type Host } from './sql';
@@ -40,9 +41,9 @@ export interface CreateForm {
 
 export const EMPTY_CREATE: CreateForm = { name: '', user: '', password: '', host: 'localhost' };
 
-async function testLogin(serverId: string): Promise<Login> {
+async function testLogin(serverId: string, with_: DbLogin): Promise<Login> {
   try {
-    const result = await mysql(serverId, LOGIN_SQL, { noColumnNames: true });
+    const result = await runMysql(serverId, with_, LOGIN_SQL, { noColumnNames: true });
     const facts = result.ok ? parseLogin(result.rows) : null;
     if (facts) return { connected: true, error: '', account: facts.account, mariadb: facts.mariadb };
     return { connected: false, error: loginError(result.error), account: '', mariadb: true };
@@ -52,15 +53,27 @@ async function testLogin(serverId: string): Promise<Login> {
 }
 
 export function useDatabases(serverId: string, onDropped: (name: string) => void) {
-  const [panelOpen, setPanelOpen] = useState(false);
+  // The settings panel opens by itself when the login fails and closes by itself when it works again;
+  // opened by the operator, it closes only after their own test or by their hand.
+  const [panel, setPanel] = useState<'closed' | 'auto' | 'operator'>('closed');
+  const testAsked = useRef(false);
   const overview = usePageData<Overview>(
     serverId,
     true,
     async ({ serverId: id, current, update }) => {
-      const [probe, login] = await Promise.all([run(id, PROBE_COMMAND).catch(() => 'NO'), testLogin(id)]);
+      const probe = await run(id, PROBE_COMMAND).catch(() => 'NO');
+      // "연결 테스트" pressed while a load runs joins it: a login changed meanwhile is tested before the load ends.
+      let tested: DbLogin;
+      let login: Login;
+      do {
+        tested = await loginOf(id);
+        login = await testLogin(id, tested);
+      } while (!sameLogin(tested, await loginOf(id)) && current());
       if (!current()) return;
       update((previous) => ({ ...previous, running: !probe.includes('NO'), version: probe.split('\n')[0]?.trim() ?? '', login }));
-      setPanelOpen(!login.connected);
+      const asked = testAsked.current;
+      testAsked.current = false;
+      setPanel((previous) => (login.connected ? (previous === 'auto' || asked ? 'closed' : previous) : previous === 'closed' ? 'auto' : previous));
       if (!login.connected) return;
       const list = await mysql(id, DATABASES_SQL, { noColumnNames: true });
       // A failed list leaves the one shown.
@@ -120,5 +133,19 @@ export function useDatabases(serverId: string, onDropped: (name: string) => void
     [serverId, start, refresh, onDropped],
   );
 
-  return { ...overview, panelOpen, setPanelOpen, create, drop, busy: actions.runningLabel };
+  const test = useCallback(() => {
+    testAsked.current = true;
+    refresh();
+  }, [refresh]);
+
+  return {
+    ...overview,
+    panelOpen: panel !== 'closed',
+    openPanel: () => setPanel('operator'),
+    closePanel: () => setPanel('closed'),
+    test,
+    create,
+    drop,
+    busy: actions.runningLabel,
+  };
 }

@@ -98,8 +98,8 @@ export function useDumps(serverId: string, formatBytes: (n: number) => string) {
       const title = `백업: ${database}`;
       const result = await follow((state) => context.current() && show({ key, title, ...state, progress: dumpProgress(state.tail) }));
       const file = result.status === 0 ? dumpFileOf(result.tail) : null;
-      if (context.current())
-        show({ key, title, status: result.status, tail: result.tail, progress: file ?? dumpProgress(result.tail), error: result.error });
+      const progress = [dumpProgress(result.tail), file ?? ''].filter(Boolean).join(' · ');
+      if (context.current()) show({ key, title, status: result.status, tail: result.tail, progress, error: result.error });
       if (result.error) return report(context.serverId, context.current(), `백업 실패: ${result.error}`);
       if (!file)
         return report(context.serverId, context.current(), `백업 실패: ${jobComplaints(result.tail) || `종료 코드 ${result.status}`}`);
