@@ -4,6 +4,7 @@ import { Download, RotateCcw, Trash2, X } from 'lucide-react';
 import { useEffect } from 'react';
 import { JobProgress } from '../../components/JobProgress';
 import { formatBytes } from '../../shell/pageContract';
+import { dumpTime, shownLog } from './dumps';
 import type { useDumps } from './useDumps';
 
 type Dumps = ReturnType<typeof useDumps>;
@@ -17,7 +18,7 @@ export function WorkList({ dumps }: { dumps: Dumps }) {
           <JobProgress
             title={work.progress ? `${work.title} · ${work.progress}` : work.title}
             status={work.status}
-            tail={work.tail}
+            tail={shownLog(work.tail)}
             error={work.error}
           />
           {work.status !== null && (
@@ -69,7 +70,7 @@ export function BackupsTab({ dumps, database, onRestoreUpload }: { dumps: Dumps;
               <tr key={file.path} data-testid="db-dump-file" data-path={file.path}>
                 <td className="mono">{file.name}</td>
                 <td>{formatBytes(file.size)}</td>
-                <td>{new Date(file.modified * 1000).toLocaleString()}</td>
+                <td>{dumpTime(file.modified)}</td>
                 <td className="db-account-actions">
                   <button
                     type="button"

@@ -143,13 +143,21 @@ export function restoreProgress(tail: readonly string[]): { done: number; total:
   return { done: Math.min(total, Number(lastTagged(tail, 'KOVRANE_RESTORE_POS') ?? 0) || 0), total };
 }
 
-/** What the job's log says besides its progress lines: the client's own words. */
+/** The job's log without its progress lines: the tools' own words. */
+export function shownLog(tail: readonly string[]): string[] {
+  return tail.filter((line) => !/^KOVRANE_[A-Z_]+=/.test(line.trim()));
+}
+
+/** The last of the tools' own words, for a failure message. */
 export function jobComplaints(tail: readonly string[]): string {
-  return tail
-    .filter((line) => !/^KOVRANE_[A-Z_]+=/.test(line.trim()))
-    .slice(-10)
-    .join('\n')
-    .trim();
+  return shownLog(tail).slice(-10).join('\n').trim();
+}
+
+/** A dump file's time as "2025-01-31 09:05" in this machine's zone. */
+export function dumpTime(seconds: number): string {
+  const date = new Date(seconds * 1000);
+  const two = (n: number) => String(n).padStart(2, '0');
+  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}`;
 }
 
 /** A private folder of the login user's for an upload, printed as "KOVRANE_DIR=<path>". */

@@ -95,7 +95,7 @@ function DatabaseView({ serverId, server }: { serverId: string; server: Server }
         <h1 className="page-title">데이터베이스</h1>
         {top.data.running && (
           <span className="badge badge-green" title={top.data.version} data-testid="db-running">
-            <span className="dot" /> 실행 중
+            <span className="dot db-running-dot" /> 실행 중
           </span>
         )}
         <span className="spacer" />

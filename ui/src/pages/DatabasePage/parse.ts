@@ -79,7 +79,7 @@ export function parseStructure(rows: Rows): Structure {
     const name = textOfHex(row[0] ?? undefined);
     if (!name) return [];
     const dataType = (row[2] ?? dataTypeOf(row[1] ?? '')).toLowerCase();
-    const extra = row[6] ?? '';
+    const extra = row[5] ?? '';
     return [
       {
         name,
@@ -87,7 +87,6 @@ export function parseStructure(rows: Rows): Structure {
         kind: columnKind(dataType),
         nullable: row[3] === 'YES',
         key: row[4] ?? '',
-        defaultValue: textOfHex(row[5] ?? 'NULL') ?? null,
         extra,
         generated: isGenerated(extra),
         long: isLongType(dataType),

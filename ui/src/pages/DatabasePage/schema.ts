@@ -35,8 +35,6 @@ export interface ColumnInfo {
   nullable: boolean;
   /** "PRI", "UNI", "MUL" or "". */
   key: string;
-  /** The default as the catalogue writes it (an expression on MariaDB), null when none. */
-  defaultValue: string | null;
   extra: string;
   /** Computed by the server, never written. */
   generated: boolean;

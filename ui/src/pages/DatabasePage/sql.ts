@@ -61,7 +61,7 @@ export function structureSql({ database, table }: TableRef): string {
   const where = `WHERE TABLE_SCHEMA = ${sqlString(database)} AND TABLE_NAME = ${sqlString(table)}`;
   return statements(
     marker('COLUMNS'),
-    `SELECT HEX(COLUMN_NAME), COLUMN_TYPE, DATA_TYPE, IS_NULLABLE, COLUMN_KEY, HEX(COLUMN_DEFAULT), EXTRA FROM information_schema.COLUMNS ${where} ORDER BY ORDINAL_POSITION;`,
+    `SELECT HEX(COLUMN_NAME), COLUMN_TYPE, DATA_TYPE, IS_NULLABLE, COLUMN_KEY, EXTRA FROM information_schema.COLUMNS ${where} ORDER BY ORDINAL_POSITION;`,
     marker('KEYS'),
     `SELECT HEX(INDEX_NAME), NON_UNIQUE, HEX(COLUMN_NAME) FROM information_schema.STATISTICS ${where} AND NON_UNIQUE = 0 ORDER BY INDEX_NAME, SEQ_IN_INDEX;`,
   );

@@ -73,7 +73,9 @@ export function useDatabases(serverId: string, onDropped: (name: string) => void
       update((previous) => ({ ...previous, running: !probe.includes('NO'), version: probe.split('\n')[0]?.trim() ?? '', login }));
       const asked = testAsked.current;
       testAsked.current = false;
-      setPanel((previous) => (login.connected ? (previous === 'auto' || asked ? 'closed' : previous) : previous === 'closed' ? 'auto' : previous));
+      setPanel((previous) =>
+        login.connected ? (previous === 'auto' || asked ? 'closed' : previous) : previous === 'closed' ? 'auto' : previous,
+      );
       if (!login.connected) return;
       const list = await mysql(id, DATABASES_SQL, { noColumnNames: true });
       // A failed list leaves the one shown.

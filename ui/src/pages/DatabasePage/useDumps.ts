@@ -117,13 +117,13 @@ export function useDumps(serverId: string, formatBytes: (n: number) => string) {
       follow: (onProgress: (state: JobState) => void) => Promise<JobResult>,
     ) => {
       const title = `복원: ${database}`;
-      const progressOf = (tail: readonly string[]) => {
+      const progressOf = (tail: readonly string[], ended: boolean) => {
         const read = restoreProgress(tail);
-        return read ? percent(read.done, read.total, formatBytes) : '';
+        return read ? percent(ended ? read.total : read.done, read.total, formatBytes) : '';
       };
-      const result = await follow((state) => context.current() && show({ key, title, ...state, progress: progressOf(state.tail) }));
-      if (context.current())
-        show({ key, title, status: result.status, tail: result.tail, progress: progressOf(result.tail), error: result.error });
+      const result = await follow((state) => context.current() && show({ key, title, ...state, progress: progressOf(state.tail, false) }));
+      const progress = progressOf(result.tail, result.status === 0);
+      if (context.current()) show({ key, title, status: result.status, tail: result.tail, progress, error: result.error });
       if (result.error) return report(context.serverId, context.current(), `복원 실패: ${result.error}`);
       if (result.status !== 0)
         return report(context.serverId, context.current(), `복원 실패: ${jobComplaints(result.tail) || `종료 코드 ${result.status}`}`);
