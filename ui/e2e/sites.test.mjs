@@ -56,21 +56,35 @@ before(() => {
       "mysql -e \"CREATE DATABASE ka_kovrane_test; CREATE DATABASE kvs_other; CREATE USER 'ka_kovrane_test'@'localhost' IDENTIFIED BY 'x'; GRANT ALL ON ka_kovrane_test.* TO 'ka_kovrane_test'@'localhost'; GRANT SELECT ON kvs_other.* TO 'ka_kovrane_test'@'localhost';\"",
     ].join(' && '),
   );
-  put(`${NGINX}/sites-available/kshop.kovrane.test`, 'server {\n    listen 80;\n    server_name kshop.kovrane.test;\n    root /home/kvs_owner/kshop.kovrane.test;\n}');
+  put(
+    `${NGINX}/sites-available/kshop.kovrane.test`,
+    'server {\n    listen 80;\n    server_name kshop.kovrane.test;\n    root /home/kvs_owner/kshop.kovrane.test;\n}',
+  );
   enable('kshop.kovrane.test');
   put(`${NGINX}/sites-available/kedit.kovrane.test`, EDIT_CONF.trimEnd());
   enable('kedit.kovrane.test');
   put(`${NGINX}/sites-enabled/kcatchall`, 'server {\n    listen 8082 default_server;\n    server_name _;\n    return 444;\n}');
   put(`${NGINX}/sites-enabled/knoname`, 'server {\n    listen 8081;\n    root /var/www/knoname;\n}');
-  onTesthost('mkdir -p /etc/ssl/kvs && openssl req -x509 -newkey rsa:2048 -nodes -keyout /etc/ssl/kvs/kinc.key -out /etc/ssl/kvs/kinc.pem -days 2 -subj /CN=kinc.kovrane.test 2>/dev/null');
-  put(`${NGINX}/snippets/kinc-site.conf`, 'root /var/www/kinc;\nlisten 8443 ssl;\nssl_certificate /etc/ssl/kvs/kinc.pem;\nssl_certificate_key /etc/ssl/kvs/kinc.key;');
+  onTesthost(
+    'mkdir -p /etc/ssl/kvs && openssl req -x509 -newkey rsa:2048 -nodes -keyout /etc/ssl/kvs/kinc.key -out /etc/ssl/kvs/kinc.pem -days 2 -subj /CN=kinc.kovrane.test 2>/dev/null',
+  );
+  put(
+    `${NGINX}/snippets/kinc-site.conf`,
+    'root /var/www/kinc;\nlisten 8443 ssl;\nssl_certificate /etc/ssl/kvs/kinc.pem;\nssl_certificate_key /etc/ssl/kvs/kinc.key;',
+  );
   put(`${NGINX}/sites-enabled/kinc.kovrane.test`, 'server {\n    server_name kinc.kovrane.test;\n    include snippets/kinc-site.conf;\n}');
   put(`${NGINX}/sites-enabled/kdual`, 'server {\n    listen 80;\n    server_name kdual.kovrane.test;\n    root /var/www/kdual;\n}');
-  put(`${APACHE}/sites-enabled/kdual.conf`, '<VirtualHost *:8080>\n    ServerName kdual.kovrane.test\n    DocumentRoot /var/www/kdual-apache\n</VirtualHost>');
-  put(`${NGINX}/sites-enabled/kpair.conf`, [
-    'server {\n    listen 80;\n    server_name ka.kovrane.test;\n    root /var/www/kpair-a;\n}',
-    '# the second site of this file\nserver {\n    listen 80;\n    server_name kb.kovrane.test;\n    root /var/www/kpair;\n}',
-  ].join('\n'));
+  put(
+    `${APACHE}/sites-enabled/kdual.conf`,
+    '<VirtualHost *:8080>\n    ServerName kdual.kovrane.test\n    DocumentRoot /var/www/kdual-apache\n</VirtualHost>',
+  );
+  put(
+    `${NGINX}/sites-enabled/kpair.conf`,
+    [
+      'server {\n    listen 80;\n    server_name ka.kovrane.test;\n    root /var/www/kpair-a;\n}',
+      '# the second site of this file\nserver {\n    listen 80;\n    server_name kb.kovrane.test;\n    root /var/www/kpair;\n}',
+    ].join('\n'),
+  );
   put(`${NGINX}/sites-enabled/kwide`, 'server {\n    listen 80;\n    server_name kwide.kovrane.test;\n    root /var/www/;\n}');
   put(`${NGINX}/sites-enabled/kmine`, 'server {\n    listen 80;\n    server_name kmine.kovrane.test;\n    root /home/kvt_sudo/kmine;\n}');
   put(`${NGINX}/sites-enabled/kold.bak`, 'server {\n    listen 80;\n    server_name kold.kovrane.test;\n}');
@@ -97,7 +111,8 @@ after(() => {
 });
 
 const table = (page) => page.getByTestId('sites-table');
-const row = (page, domain) => table(page).locator('[role="row"]', { has: page.locator('.site-domain', { hasText: new RegExp(`^${domain.replace(/\./g, '\\.')}$`) }) });
+const row = (page, domain) =>
+  table(page).locator('[role="row"]', { has: page.locator('.site-domain', { hasText: new RegExp(`^${domain.replace(/\./g, '\\.')}$`) }) });
 
 async function openSites(page, serverId = 'sites') {
   await connect(page, serverId);
@@ -118,7 +133,12 @@ test('lists the sites as nginx and Apache serve them', needsTesthost(180_000), a
   assert.equal(await page.locator('.page-title').innerText(), '웹사이트');
   assert.deepEqual(await table(page).locator('[role="columnheader"]').allInnerTexts(), ['도메인', '웹서버', 'SSL', '문서 루트', '동작']);
   // The redirect block and the TLS block certbot made: one row, its own root.
-  assert.deepEqual((await rowCells(page, 'kshop.kovrane.test')).slice(0, 4), ['kshop.kovrane.test', 'Nginx', 'SSL', '/home/kvs_owner/kshop.kovrane.test']);
+  assert.deepEqual((await rowCells(page, 'kshop.kovrane.test')).slice(0, 4), [
+    'kshop.kovrane.test',
+    'Nginx',
+    'SSL',
+    '/home/kvs_owner/kshop.kovrane.test',
+  ]);
   // Root and TLS from the included snippet.
   assert.deepEqual((await rowCells(page, 'kinc.kovrane.test')).slice(0, 4), ['kinc.kovrane.test', 'Nginx', 'SSL', '/var/www/kinc']);
   // A file without server_name is named after itself; a "_" block is no site.
@@ -139,54 +159,70 @@ test('lists the sites as nginx and Apache serve them', needsTesthost(180_000), a
   await shot(page, 'sites-1000');
 });
 
-test('an edit is tested, reloaded and served; a broken one is put back; each server keeps its own editor', needsTesthost(240_000), async () => {
-  const page = await ui().newPage({ servers: [testhostServer('sites', { name: 'Sites host' }), testhostServer('sites2', { name: 'Same host again' })] });
-  answerDialogs(page);
-  await openSites(page);
-  assert.equal(served('kedit.kovrane.test'), 'old');
+test(
+  'an edit is tested, reloaded and served; a broken one is put back; each server keeps its own editor',
+  needsTesthost(240_000),
+  async () => {
+    const page = await ui().newPage({
+      servers: [testhostServer('sites', { name: 'Sites host' }), testhostServer('sites2', { name: 'Same host again' })],
+    });
+    answerDialogs(page);
+    await openSites(page);
+    assert.equal(served('kedit.kovrane.test'), 'old');
 
-  await row(page, 'kedit.kovrane.test').getByTestId('site-edit').click();
-  const text = page.getByTestId('site-editor-text');
-  await text.waitFor({ timeout: 60_000 });
-  assert.equal(await text.inputValue(), EDIT_CONF);
-  assert.equal(await page.getByTestId('site-editor-path').innerText(), `${NGINX}/sites-enabled/kedit.kovrane.test`);
-  assert.equal(await page.getByTestId('site-save').isDisabled(), true, 'nothing to save yet');
-  await text.fill(EDIT_CONF.replace('/var/www/kedit;', '/var/www/kedit2;'));
+    await row(page, 'kedit.kovrane.test').getByTestId('site-edit').click();
+    const text = page.getByTestId('site-editor-text');
+    await text.waitFor({ timeout: 60_000 });
+    assert.equal(await text.inputValue(), EDIT_CONF);
+    assert.equal(await page.getByTestId('site-editor-path').innerText(), `${NGINX}/sites-enabled/kedit.kovrane.test`);
+    assert.equal(await page.getByTestId('site-save').isDisabled(), true, 'nothing to save yet');
+    await text.fill(EDIT_CONF.replace('/var/www/kedit;', '/var/www/kedit2;'));
 
-  // The editor belongs to its server: another server does not show it, and it is back unchanged on return.
-  await connect(page, 'sites2');
-  await openPage(page, 'sites');
-  await row(page, 'kedit.kovrane.test').waitFor({ timeout: 120_000 });
-  assert.equal(await page.getByTestId('site-editor').count(), 0);
-  await serverEntry(page, 'sites').click();
-  await text.waitFor();
-  assert.match(await text.inputValue(), /kedit2;/);
+    // The editor belongs to its server: another server does not show it, and it is back unchanged on return.
+    await connect(page, 'sites2');
+    await openPage(page, 'sites');
+    await row(page, 'kedit.kovrane.test').waitFor({ timeout: 120_000 });
+    assert.equal(await page.getByTestId('site-editor').count(), 0);
+    await serverEntry(page, 'sites').click();
+    await text.waitFor();
+    assert.match(await text.inputValue(), /kedit2;/);
 
-  await page.getByTestId('site-save').click();
-  const message = page.getByTestId('site-editor-message');
-  await waitUntil(() => message.innerText().catch(() => ''), (said) => said !== '', 'the save message', 900);
-  assert.equal(await message.innerText(), '저장 완료. 문법 검사 통과, 서비스 reload 됨.');
-  assert.equal(served('kedit.kovrane.test'), 'new');
-  await shot(page, 'sites-editor');
+    await page.getByTestId('site-save').click();
+    const message = page.getByTestId('site-editor-message');
+    await waitUntil(
+      () => message.innerText().catch(() => ''),
+      (said) => said !== '',
+      'the save message',
+      900,
+    );
+    assert.equal(await message.innerText(), '저장 완료. 문법 검사 통과, 서비스 reload 됨.');
+    assert.equal(served('kedit.kovrane.test'), 'new');
+    await shot(page, 'sites-editor');
 
-  // A syntax error: the test's own words, the saved file back, nothing new in sites-enabled.
-  const enabledBefore = onTesthost(`ls -la ${NGINX}/sites-enabled/`);
-  const fileBefore = onTesthost(`cat ${NGINX}/sites-available/kedit.kovrane.test`);
-  await text.fill(EDIT_CONF.replace('listen 80;', 'listen 80').replace('/var/www/kedit;', '/var/www/kedit2;'));
-  await page.getByTestId('site-save').click();
-  await waitUntil(() => message.innerText().catch(() => ''), (said) => said.startsWith('문법 오류'), 'the rollback message', 900);
-  const said = await message.innerText();
-  assert.match(said, /^문법 오류! 원본으로 복구됨\.\n/);
-  assert.match(said, /\[emerg\].*kedit\.kovrane\.test/);
-  assert.equal(onTesthost(`cat ${NGINX}/sites-available/kedit.kovrane.test`), fileBefore);
-  assert.equal(onTesthost(`ls -la ${NGINX}/sites-enabled/`), enabledBefore);
-  assert.equal(served('kedit.kovrane.test'), 'new');
-  await page.setViewportSize({ width: 1000, height: 700 });
-  await shot(page, 'sites-editor-1000');
-  await page.getByTestId('site-revert').click();
-  assert.match(await text.inputValue(), /listen 80;/);
-  assert.equal(await page.getByTestId('site-save').isDisabled(), true);
-});
+    // A syntax error: the test's own words, the saved file back, nothing new in sites-enabled.
+    const enabledBefore = onTesthost(`ls -la ${NGINX}/sites-enabled/`);
+    const fileBefore = onTesthost(`cat ${NGINX}/sites-available/kedit.kovrane.test`);
+    await text.fill(EDIT_CONF.replace('listen 80;', 'listen 80').replace('/var/www/kedit;', '/var/www/kedit2;'));
+    await page.getByTestId('site-save').click();
+    await waitUntil(
+      () => message.innerText().catch(() => ''),
+      (said) => said.startsWith('문법 오류'),
+      'the rollback message',
+      900,
+    );
+    const said = await message.innerText();
+    assert.match(said, /^문법 오류! 원본으로 복구됨\.\n/);
+    assert.match(said, /\[emerg\].*kedit\.kovrane\.test/);
+    assert.equal(onTesthost(`cat ${NGINX}/sites-available/kedit.kovrane.test`), fileBefore);
+    assert.equal(onTesthost(`ls -la ${NGINX}/sites-enabled/`), enabledBefore);
+    assert.equal(served('kedit.kovrane.test'), 'new');
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await shot(page, 'sites-editor-1000');
+    await page.getByTestId('site-revert').click();
+    assert.match(await text.inputValue(), /listen 80;/);
+    assert.equal(await page.getByTestId('site-save').isDisabled(), true);
+  },
+);
 
 async function openRemoval(page, domain) {
   await row(page, domain).getByTestId('site-remove').click();
@@ -223,7 +259,8 @@ test('removes a whole site: configuration, files, database and user, certificate
 
   // "전체 선택" never ticks the account; the operator does.
   await page.getByTestId('site-remove-all').click();
-  for (const item of ['config', 'files', 'db', 'dbUser', 'ssl']) assert.equal(await page.getByTestId(`site-check-${item}`).isChecked(), true, item);
+  for (const item of ['config', 'files', 'db', 'dbUser', 'ssl'])
+    assert.equal(await page.getByTestId(`site-check-${item}`).isChecked(), true, item);
   assert.equal(await page.getByTestId('site-check-sysUser').isChecked(), false);
   await page.getByTestId('site-check-sysUser').check();
   await shot(page, 'sites-removal');
@@ -248,7 +285,12 @@ test('removes a whole site: configuration, files, database and user, certificate
   await page.setViewportSize({ width: 1000, height: 700 });
   await shot(page, 'sites-removal-1000');
   assert.equal(onTesthost(`ls ${NGINX}/sites-enabled ${NGINX}/sites-available | grep -c kshop || true`).trim(), '0');
-  assert.equal(onTesthost('ls -d /home/kvs_owner /etc/letsencrypt/live/kshop.kovrane.test /etc/letsencrypt/renewal/kshop.kovrane.test.conf 2>/dev/null | wc -l').trim(), '0');
+  assert.equal(
+    onTesthost(
+      'ls -d /home/kvs_owner /etc/letsencrypt/live/kshop.kovrane.test /etc/letsencrypt/renewal/kshop.kovrane.test.conf 2>/dev/null | wc -l',
+    ).trim(),
+    '0',
+  );
   assert.equal(onTesthost('getent passwd kvs_owner || echo none').trim(), 'none');
   assert.equal(sql("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='kshop_kovrane_test'"), '0');
   assert.equal(sql("SELECT COUNT(*) FROM mysql.user WHERE User='kshop_kovrane_te'"), '0');
@@ -277,7 +319,10 @@ test('keeps what others need: a shared file and database user, a root of /var/ww
   await page.getByTestId('site-removal-close').click();
 
   await openRemoval(page, 'ka.kovrane.test');
-  assert.match(await page.getByTestId('site-item-config').innerText(), /공유 파일: 이 사이트의 블록만 지웁니다 \(유지: kb\.kovrane\.test\)/);
+  assert.match(
+    await page.getByTestId('site-item-config').innerText(),
+    /공유 파일: 이 사이트의 블록만 지웁니다 \(유지: kb\.kovrane\.test\)/,
+  );
   assert.match(await page.getByTestId('site-refusal-dbUser').innerText(), /다른 데이터베이스에도 권한이 있어 유지합니다: kvs_other/);
   await page.getByTestId('site-remove-all').click();
   assert.equal(await page.getByTestId('site-check-dbUser').isChecked(), false);

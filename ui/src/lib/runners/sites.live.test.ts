@@ -29,7 +29,9 @@ describe.skipIf(host === null)('safe apply, scan and templates on the test serve
   }, 120_000);
 
   afterAll(async () => {
-    await root('rm -rf /var/www/kt-static /etc/nginx/sites-enabled/kt-* /etc/nginx/sites-available/kt-* /etc/apache2/sites-enabled/kt-* /etc/apache2/sites-available/kt-*; systemctl reload nginx apache2').catch(() => {});
+    await root(
+      'rm -rf /var/www/kt-static /etc/nginx/sites-enabled/kt-* /etc/nginx/sites-available/kt-* /etc/apache2/sites-enabled/kt-* /etc/apache2/sites-available/kt-*; systemctl reload nginx apache2',
+    ).catch(() => {});
     await core?.stop();
   });
 
@@ -65,7 +67,10 @@ describe.skipIf(host === null)('safe apply, scan and templates on the test serve
       if (!rendered.ok) throw new Error(rendered.error);
       const text = webServer === 'apache' ? rendered.text.replace('<VirtualHost *:80>', '<VirtualHost *:8080>') : rendered.text;
       const { available, enabled } = fileOf(webServer, name);
-      const result = await kit.safeApply(id, webServer, [{ write: available, content: `${text}\n` }, { link: enabled, to: available }]);
+      const result = await kit.safeApply(id, webServer, [
+        { write: available, content: `${text}\n` },
+        { link: enabled, to: available },
+      ]);
       expect(result, `${name}: ${result.output}`).toMatchObject({ ok: true, state: 'applied' });
     }
     const get = (port: number, name: string, path: string) =>
@@ -106,7 +111,9 @@ describe.skipIf(host === null)('safe apply, scan and templates on the test serve
 
   it('scans what was applied, removes it, and keeps the removed files outside the included folders', async () => {
     const found = await scan.scanSites(id);
-    expect(found.sites.map((site) => site.domain)).toEqual(expect.arrayContaining(['kt-static.kovrane.test', 'kt-apache-proxy.kovrane.test']));
+    expect(found.sites.map((site) => site.domain)).toEqual(
+      expect.arrayContaining(['kt-static.kovrane.test', 'kt-apache-proxy.kovrane.test']),
+    );
     const { available, enabled } = fileOf('nginx', 'kt-nginx-html');
     const result = await kit.safeApply(id, 'nginx', [{ remove: enabled }, { remove: available }]);
     expect(result).toMatchObject({ ok: true, state: 'applied' });

@@ -33,7 +33,15 @@ export function EditorCard({ editor, saving, onChange, onSave, onRevert, onClose
         <button type="button" className="btn btn-sm" disabled={unchanged || saving} onClick={onRevert} data-testid="site-revert">
           되돌리기
         </button>
-        <button type="button" className="btn btn-sm btn-icon btn-ghost" title="닫기" aria-label="닫기" disabled={saving} onClick={onClose} data-testid="site-editor-close">
+        <button
+          type="button"
+          className="btn btn-sm btn-icon btn-ghost"
+          title="닫기"
+          aria-label="닫기"
+          disabled={saving}
+          onClick={onClose}
+          data-testid="site-editor-close"
+        >
           <X size={14} />
         </button>
       </div>
@@ -54,7 +62,11 @@ export function EditorCard({ editor, saving, onChange, onSave, onRevert, onClose
         </div>
       )}
       {editor.message && (
-        <div className={`notice ${editor.message.ok ? 'notice-success' : 'notice-error'} site-editor-message`} role="status" data-testid="site-editor-message">
+        <div
+          className={`notice ${editor.message.ok ? 'notice-success' : 'notice-error'} site-editor-message`}
+          role="status"
+          data-testid="site-editor-message"
+        >
           {editor.message.text}
         </div>
       )}

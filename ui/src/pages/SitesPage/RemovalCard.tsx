@@ -21,7 +21,12 @@ interface RowProps {
 function ItemRow({ item, label, detail, extra, selection, offer, refusal, indent, onToggle }: RowProps) {
   const checked = selection[item];
   const enabled = checked || allowed(item, offer, selection);
-  const classes = ['site-item', indent ? 'site-item-indent' : '', checked && item !== 'config' ? 'site-item-on' : '', enabled ? '' : 'site-item-off'];
+  const classes = [
+    'site-item',
+    indent ? 'site-item-indent' : '',
+    checked && item !== 'config' ? 'site-item-on' : '',
+    enabled ? '' : 'site-item-off',
+  ];
   return (
     <label className={classes.filter(Boolean).join(' ')} data-testid={`site-item-${item}`}>
       <input type="checkbox" checked={checked} disabled={!enabled} onChange={() => onToggle(item)} data-testid={`site-check-${item}`} />
@@ -64,7 +69,15 @@ export function RemovalCard({ removal, removing, onToggle, onRemove, onClose }: 
         <Trash2 size={15} className="site-removal-icon" />
         <h2 className="card-title">"{site.domain}" 삭제</h2>
         <span className="spacer" />
-        <button type="button" className="btn btn-sm btn-icon btn-ghost" title="닫기" aria-label="닫기" disabled={removing} onClick={onClose} data-testid="site-removal-close">
+        <button
+          type="button"
+          className="btn btn-sm btn-icon btn-ghost"
+          title="닫기"
+          aria-label="닫기"
+          disabled={removing}
+          onClick={onClose}
+          data-testid="site-removal-close"
+        >
           <X size={14} />
         </button>
       </div>
@@ -84,7 +97,8 @@ export function RemovalCard({ removal, removing, onToggle, onRemove, onClose }: 
               detail={
                 <>
                   {site.files.join('\n')}
-                  {offer.config.trimmed.length > 0 && `\n공유 파일: 이 사이트의 블록만 지웁니다 (유지: ${offer.config.sharedWith.join(', ')})`}
+                  {offer.config.trimmed.length > 0 &&
+                    `\n공유 파일: 이 사이트의 블록만 지웁니다 (유지: ${offer.config.sharedWith.join(', ')})`}
                 </>
               }
               refusal={offer.config.refusal}
@@ -105,7 +119,15 @@ export function RemovalCard({ removal, removing, onToggle, onRemove, onClose }: 
               />
             )}
             {offer.db && (
-              <ItemRow item="db" label="데이터베이스" detail={offer.db.name} extra={offer.db.size} selection={selection} offer={offer} onToggle={onToggle} />
+              <ItemRow
+                item="db"
+                label="데이터베이스"
+                detail={offer.db.name}
+                extra={offer.db.size}
+                selection={selection}
+                offer={offer}
+                onToggle={onToggle}
+              />
             )}
             {offer.dbUser && (
               <ItemRow
@@ -145,7 +167,13 @@ export function RemovalCard({ removal, removing, onToggle, onRemove, onClose }: 
           </div>
           {offer.dbError && <div className="site-removal-note">데이터베이스를 확인하지 못했습니다: {offer.dbError}</div>}
           <div className="site-removal-actions">
-            <button type="button" className="btn btn-danger" disabled={removing || !canRun(selection)} onClick={onRemove} data-testid="site-remove-run">
+            <button
+              type="button"
+              className="btn btn-danger"
+              disabled={removing || !canRun(selection)}
+              onClick={onRemove}
+              data-testid="site-remove-run"
+            >
               선택 항목 삭제
             </button>
             <button type="button" className="btn" disabled={removing} onClick={() => onToggle('all')} data-testid="site-remove-all">

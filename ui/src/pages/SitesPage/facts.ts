@@ -30,10 +30,15 @@ export function factsCommand(request: FactsRequest): string {
   const parts = ['echo ::DU::'];
   if (request.root) {
     const root = shellQuote(request.root);
-    parts.push(`timeout ${DU_SECONDS} du -sh --one-file-system -- ${root} 2>/dev/null | awk '{print $1}'`, 'echo ::OWNER::', `stat -c '%U %u' -- ${root} 2>/dev/null`);
+    parts.push(
+      `timeout ${DU_SECONDS} du -sh --one-file-system -- ${root} 2>/dev/null | awk '{print $1}'`,
+      'echo ::OWNER::',
+      `stat -c '%U %u' -- ${root} 2>/dev/null`,
+    );
   }
   parts.push('echo ::CERTS::');
-  if (request.lineages.length > 0) parts.push(`for n in ${words(request.lineages)}; do [ -d "/etc/letsencrypt/live/$n" ] && echo "$n"; done`);
+  if (request.lineages.length > 0)
+    parts.push(`for n in ${words(request.lineages)}; do [ -d "/etc/letsencrypt/live/$n" ] && echo "$n"; done`);
   parts.push('echo ::PASSWD::', 'getent passwd | cut -d: -f1,3,6', 'echo ::SUDO::', 'getent group sudo wheel admin | cut -d: -f4');
   parts.push('echo ::ROOTS::');
   if (request.otherRoots.length > 0) parts.push(`for d in ${words(request.otherRoots)}; do stat -c '%U %n' -- "$d" 2>/dev/null; done`);

@@ -23,7 +23,11 @@ export default function SitesPage() {
       <span>사이트 검색 중...</span>
     </div>
   ) : (
-    <EmptyState icon={<Globe size={28} strokeWidth={1.5} className="site-empty-icon" />} text={'사이트가 없습니다. "사이트 추가"로 새 사이트를 만드세요.'} testId="sites-empty" />
+    <EmptyState
+      icon={<Globe size={28} strokeWidth={1.5} className="site-empty-icon" />}
+      text={'사이트가 없습니다. "사이트 추가"로 새 사이트를 만드세요.'}
+      testId="sites-empty"
+    />
   );
 
   return (
@@ -48,14 +52,29 @@ export default function SitesPage() {
           onSave={sites.save}
           onRevert={() => sites.editEditor((current) => ({ ...current, content: current.baseline, message: null }))}
           onClose={sites.closeEditor}
-          onOpenFile={(path) => sites.openEditor({ domain: editor.domain, webServer: editor.webServer, files: editor.files, configPath: path })}
+          onOpenFile={(path) =>
+            sites.openEditor({ domain: editor.domain, webServer: editor.webServer, files: editor.files, configPath: path })
+          }
         />
       )}
 
-      {removal && <RemovalCard removal={removal} removing={sites.removing} onToggle={sites.select} onRemove={sites.remove} onClose={sites.closeRemoval} />}
+      {removal && (
+        <RemovalCard
+          removal={removal}
+          removing={sites.removing}
+          onToggle={sites.select}
+          onRemove={sites.remove}
+          onClose={sites.closeRemoval}
+        />
+      )}
 
       {note && (
-        <div className={`notice ${note.ok ? 'notice-success' : 'notice-error'} site-note`} role="status" onClick={sites.dismissNote} data-testid="sites-note">
+        <div
+          className={`notice ${note.ok ? 'notice-success' : 'notice-error'} site-note`}
+          role="status"
+          onClick={sites.dismissNote}
+          data-testid="sites-note"
+        >
           {note.text}
         </div>
       )}
@@ -70,7 +89,13 @@ export default function SitesPage() {
             sites-enabled에 백업 파일이 있습니다. nginx는 이 파일도 설정으로 읽습니다:
             <span className="mono"> {scan.backups.join(', ')}</span>
           </span>
-          <button type="button" className="btn btn-sm" disabled={sites.movingBackups} onClick={sites.moveBackups} data-testid="sites-backups-move">
+          <button
+            type="button"
+            className="btn btn-sm"
+            disabled={sites.movingBackups}
+            onClick={sites.moveBackups}
+            data-testid="sites-backups-move"
+          >
             백업 폴더로 옮기기
           </button>
         </div>

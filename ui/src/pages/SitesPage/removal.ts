@@ -170,7 +170,8 @@ export function removalOffer({ site, files, shell, database, dbError, loginUser 
     dbUser: database.dbUser
       ? {
           name: database.dbUser,
-          refusal: database.otherRights.length > 0 ? `다른 데이터베이스에도 권한이 있어 유지합니다: ${database.otherRights.join(', ')}` : null,
+          refusal:
+            database.otherRights.length > 0 ? `다른 데이터베이스에도 권한이 있어 유지합니다: ${database.otherRights.join(', ')}` : null,
         }
       : null,
     ssl:
@@ -214,7 +215,8 @@ export function initialSelection(offer: Offer | null): Selection {
 /** Drops what the rest of the selection no longer allows (the database user without its database, a certificate still in use). */
 function settle(selection: Selection, offer: Offer): Selection {
   const next = { ...selection };
-  for (const item of ['config', 'files', 'db', 'dbUser', 'ssl', 'sysUser'] as const) if (next[item] && !allowed(item, offer, next)) next[item] = false;
+  for (const item of ['config', 'files', 'db', 'dbUser', 'ssl', 'sysUser'] as const)
+    if (next[item] && !allowed(item, offer, next)) next[item] = false;
   return next;
 }
 

@@ -25,7 +25,15 @@ import { decodeText, encodeText, type Eol } from '../../lib/pure/textFile';
 import type { ServerRecord } from '../../store/types';
 import { base64Body, base64ReadCommand } from './commands';
 import { ServerViews, useServerView } from './useSiteViews';
-import { databaseFactsSql, derivedDatabase, factsCommand, lineageCandidates, parseDatabaseFacts, parseFacts, type DatabaseFacts } from './facts';
+import {
+  databaseFactsSql,
+  derivedDatabase,
+  factsCommand,
+  lineageCandidates,
+  parseDatabaseFacts,
+  parseFacts,
+  type DatabaseFacts,
+} from './facts';
 import {
   canRun,
   initialSelection,
@@ -173,12 +181,17 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
     start('backups', 'backups', async ({ serverId: id, current }) => {
       const failures: string[] = [];
       for (const webServer of ['nginx', 'apache'] as const) {
-        const mine: ConfigChange[] = backups.filter((path) => path.startsWith(webServer === 'nginx' ? '/etc/nginx/' : '/etc/apache2/')).map((path) => ({ remove: path }));
+        const mine: ConfigChange[] = backups
+          .filter((path) => path.startsWith(webServer === 'nginx' ? '/etc/nginx/' : '/etc/apache2/'))
+          .map((path) => ({ remove: path }));
         if (mine.length === 0) continue;
         const result = await safeApply(id, webServer, mine);
         if (!result.ok) failures.push(result.state === null ? result.output : applyFailure(result));
       }
-      const note = failures.length === 0 ? { ok: true, text: '백업 파일을 /var/backups/kovrane 으로 옮겼습니다' } : { ok: false, text: `백업 파일 정리 실패: ${failures.join('\n')}` };
+      const note =
+        failures.length === 0
+          ? { ok: true, text: '백업 파일을 /var/backups/kovrane 으로 옮겼습니다' }
+          : { ok: false, text: `백업 파일 정리 실패: ${failures.join('\n')}` };
       update(id, (previous) => ({ ...previous, note }));
       if (current()) refresh();
     });
@@ -187,7 +200,8 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
   // ---- removal -------------------------------------------------------------
 
   const setRemoval = useCallback(
-    (id: string, change: (removal: RemovalState) => RemovalState) => update(id, (previous) => ({ ...previous, removal: previous.removal && change(previous.removal) })),
+    (id: string, change: (removal: RemovalState) => RemovalState) =>
+      update(id, (previous) => ({ ...previous, removal: previous.removal && change(previous.removal) })),
     [update],
   );
 
@@ -195,22 +209,39 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
     (site: Site) => {
       if (!serverId || !server) return;
       const scan = list.data;
-      const fresh: RemovalState = { site, scan, loading: true, offer: null, error: '', selection: initialSelection(null), log: [], ended: false };
+      const fresh: RemovalState = {
+        site,
+        scan,
+        loading: true,
+        offer: null,
+        error: '',
+        selection: initialSelection(null),
+        log: [],
+        ended: false,
+      };
       update(serverId, (previous) => ({ ...previous, removal: fresh }));
       start('facts', site.domain, async ({ serverId: id }) => {
         const root = site.documentRoot ? normaliseRoot(site.documentRoot) : '';
-        const sharedFiles = site.files.filter((path) => scan.files.find((file) => file.path === path)?.blocks.some((block) => !site.blocks.includes(block)));
+        const sharedFiles = site.files.filter((path) =>
+          scan.files.find((file) => file.path === path)?.blocks.some((block) => !site.blocks.includes(block)),
+        );
         const request = {
           root: root.startsWith('/') ? root : '',
           lineages: lineageCandidates(site),
-          otherRoots: [...new Set(scan.sites.filter((row) => row !== site && row.documentRoot.startsWith('/')).map((row) => normaliseRoot(row.documentRoot)))],
+          otherRoots: [
+            ...new Set(
+              scan.sites.filter((row) => row !== site && row.documentRoot.startsWith('/')).map((row) => normaliseRoot(row.documentRoot)),
+            ),
+          ],
           sharedFiles,
         };
         const derived = derivedDatabase(site.domain);
         try {
           const [shellOutput, database] = await Promise.all([
             runMarked(id, factsCommand(request), { root: true }),
-            derived ? runMysql(id, server, databaseFactsSql(derived.dbName, derived.dbUser), { noColumnNames: true }) : Promise.resolve(null),
+            derived
+              ? runMysql(id, server, databaseFactsSql(derived.dbName, derived.dbUser), { noColumnNames: true })
+              : Promise.resolve(null),
           ]);
           if (!shellOutput.ok) throw new Error(shellOutput.error);
           const none: DatabaseFacts = { dbName: '', dbSize: '-', dbUser: '', otherRights: [] };
@@ -222,9 +253,13 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
             dbError: database && !database.ok ? database.error : '',
             loginUser: server.username,
           });
-          setRemoval(id, (removal) => (removal.site === site ? { ...removal, loading: false, offer, selection: initialSelection(offer) } : removal));
+          setRemoval(id, (removal) =>
+            removal.site === site ? { ...removal, loading: false, offer, selection: initialSelection(offer) } : removal,
+          );
         } catch (error) {
-          setRemoval(id, (removal) => (removal.site === site ? { ...removal, loading: false, error: errorText(error) || '오류' } : removal));
+          setRemoval(id, (removal) =>
+            removal.site === site ? { ...removal, loading: false, error: errorText(error) || '오류' } : removal,
+          );
         }
       });
     },
@@ -239,7 +274,9 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
     (item: Item | 'all') => {
       if (!serverId) return;
       setRemoval(serverId, (removal) =>
-        removal.offer === null ? removal : { ...removal, selection: item === 'all' ? selectAll(removal.offer) : toggle(removal.selection, item, removal.offer) },
+        removal.offer === null
+          ? removal
+          : { ...removal, selection: item === 'all' ? selectAll(removal.offer) : toggle(removal.selection, item, removal.offer) },
       );
     },
     [serverId, setRemoval],
@@ -260,7 +297,8 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
       }
       const summary = steps.map((step) => `• ${step.start.replace(/^\S+\s/, '')}`).join('\n');
       if (!(await confirm(`"${site.domain}" 사이트에서 다음을 삭제합니다. 되돌릴 수 없습니다.\n\n${summary}`))) return;
-      const push = (line: StepLogLine) => setRemoval(id, (current) => (current.site === site ? { ...current, log: [...current.log, line] } : current));
+      const push = (line: StepLogLine) =>
+        setRemoval(id, (current) => (current.site === site ? { ...current, log: [...current.log, line] } : current));
       const result = await runSteps(
         id,
         steps.map((step) => ({ label: step.start, command: step.command, root: true, secrets: step.secrets })),

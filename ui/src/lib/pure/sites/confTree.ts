@@ -218,7 +218,14 @@ export function readApache(text: string, source: string): ConfNode[] {
     }
     const words = apacheWords(line);
     if (words.length === 0) continue;
-    stack[stack.length - 1].children.push({ name: words[0].toLowerCase(), args: words.slice(1), children: null, source, start: nodeStart, end: at });
+    stack[stack.length - 1].children.push({
+      name: words[0].toLowerCase(),
+      args: words.slice(1),
+      children: null,
+      source,
+      start: nodeStart,
+      end: at,
+    });
   }
   return root;
 }

@@ -61,7 +61,7 @@ const NGINX_RELOAD = [
   '    [ "$rc" -eq 0 ] && break',
   '    sleep 0.2; i=$((i + 1))',
   '  done',
-  '  [ "$rc" -eq 0 ] || out="$out$(printf \'\\n%s\' \'nginx가 새 설정을 읽지 못했습니다:\')$(printf \'\\n\'; tail -n 3 /var/log/nginx/error.log 2>/dev/null)"',
+  "  [ \"$rc\" -eq 0 ] || out=\"$out$(printf '\\n%s' 'nginx가 새 설정을 읽지 못했습니다:')$(printf '\\n'; tail -n 3 /var/log/nginx/error.log 2>/dev/null)\"",
   'fi',
 ].join('\n');
 
@@ -95,7 +95,9 @@ export function safeApplyScript(webServer: WebServer, changes: readonly ConfigCh
     const flag = `s${index}`;
     // A written file is kept by its content (through a link); a removed or replaced entry as itself.
     const copy = 'write' in change ? 'cp -p' : 'cp -P -p';
-    save.push(`${flag}=0; if [ -e ${target} ] || [ -L ${target} ]; then ${copy} -- ${target} ${kept} && ${flag}=1 || fail backup-failed; fi`);
+    save.push(
+      `${flag}=0; if [ -e ${target} ] || [ -L ${target} ]; then ${copy} -- ${target} ${kept} && ${flag}=1 || fail backup-failed; fi`,
+    );
     let change_: string;
     if ('write' in change) {
       secrets[contentSecret(index)] = change.content;
@@ -129,13 +131,13 @@ export function safeApplyScript(webServer: WebServer, changes: readonly ConfigCh
     ...apply,
     'if [ "$state" = applied ]; then',
     `  out=$(${test} 2>&1); rc=$?`,
-    "  echo ::TEST::; printf '%s\\n' \"$out\"",
+    '  echo ::TEST::; printf \'%s\\n\' "$out"',
     '  [ "$rc" -eq 0 ] || fail test-failed',
     'fi',
     'if [ "$state" = applied ]; then',
     '  if [ "$active" = 1 ]; then',
     indent(reload, '    '),
-    "    echo ::RELOAD::; printf '%s\\n' \"$out\"",
+    '    echo ::RELOAD::; printf \'%s\\n\' "$out"',
     '    [ "$rc" -eq 0 ] || fail reload-failed',
     '  else',
     '    state=not-running',
@@ -145,7 +147,7 @@ export function safeApplyScript(webServer: WebServer, changes: readonly ConfigCh
     '  bad=0',
     ...[...restore].reverse().map((line) => `  ${line}`),
     `  out=$(${test} 2>&1) || [ "$before" -ne 0 ] || bad=1`,
-    "  echo ::RETEST::; printf '%s\\n' \"$out\"",
+    '  echo ::RETEST::; printf \'%s\\n\' "$out"',
     '  if [ "$active" = 1 ]; then',
     `    if systemctl is-active --quiet ${unit}; then systemctl reload ${unit} 2>&1 || bad=1; else systemctl start ${unit} 2>&1 || bad=1; fi`,
     '  fi',
@@ -173,7 +175,15 @@ export interface ApplyResult {
   output: string;
 }
 
-const STATES = new Set<ApplyState>(['applied', 'not-running', 'backup-failed', 'change-failed', 'test-failed', 'reload-failed', 'restore-failed']);
+const STATES = new Set<ApplyState>([
+  'applied',
+  'not-running',
+  'backup-failed',
+  'change-failed',
+  'test-failed',
+  'reload-failed',
+  'restore-failed',
+]);
 
 /** Reads an apply's output (markers already removed or not). */
 export function readApply(output: string): ApplyResult {

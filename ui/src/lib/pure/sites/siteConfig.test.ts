@@ -8,8 +8,18 @@ import { buildScan, siteRows } from './siteList';
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
 const MARKER = '::KOVRANE-SCAN-0123456789abcdef01234567::';
 
-const nginx = (path: string, text: string): ConfigText => ({ webServer: 'nginx', path: `/etc/nginx/sites-enabled/${path}`, target: '', text });
-const apache = (path: string, text: string): ConfigText => ({ webServer: 'apache', path: `/etc/apache2/sites-enabled/${path}`, target: '', text });
+const nginx = (path: string, text: string): ConfigText => ({
+  webServer: 'nginx',
+  path: `/etc/nginx/sites-enabled/${path}`,
+  target: '',
+  text,
+});
+const apache = (path: string, text: string): ConfigText => ({
+  webServer: 'apache',
+  path: `/etc/apache2/sites-enabled/${path}`,
+  target: '',
+  text,
+});
 const blocksOf = (file: ConfigText, includes = new Map()) => parseConfigFile(file, includes).blocks;
 
 describe('the scan of the test server (certbot-made nginx and Apache sites, hand-made ones beside them)', () => {
@@ -37,13 +47,19 @@ describe('the scan of the test server (certbot-made nginx and Apache sites, hand
   });
 
   it('asks for the snippets the enabled files include, and only those under /etc/nginx', () => {
-    expect(pendingIncludes(scan.files, new Map()).sort()).toEqual(['/etc/nginx/snippets/fastcgi-php.conf', '/etc/nginx/snippets/inc-site.conf']);
+    expect(pendingIncludes(scan.files, new Map()).sort()).toEqual([
+      '/etc/nginx/snippets/fastcgi-php.conf',
+      '/etc/nginx/snippets/inc-site.conf',
+    ]);
     // fastcgi-php.conf includes fastcgi.conf in turn: asked for once that file is known.
     expect(pendingIncludes(scan.files, included.includes)).toContain('/etc/nginx/fastcgi.conf');
   });
 
   it('makes one row per site, as the servers would serve them', () => {
-    const includes = new Map([...included.includes, ['/etc/nginx/snippets/inc-site.conf', included.includes.get('/etc/nginx/snippets/inc-*.conf')!]]);
+    const includes = new Map([
+      ...included.includes,
+      ['/etc/nginx/snippets/inc-site.conf', included.includes.get('/etc/nginx/snippets/inc-*.conf')!],
+    ]);
     const result = buildScan(scan.files, includes);
     expect(result.backups).toEqual(['/etc/nginx/sites-enabled/dual.bak']);
     expect(
@@ -137,7 +153,10 @@ describe('hand-made configurations', () => {
   it.each([
     [
       'commented directives and a "#" inside a word or quotes',
-      nginx('a', '# server_name old.example.com;\nserver {\n  server_name a.example.com; # b.example.com\n  root "/var/www/a #1";\n  add_header X-Tag a#b;\n}\n'),
+      nginx(
+        'a',
+        '# server_name old.example.com;\nserver {\n  server_name a.example.com; # b.example.com\n  root "/var/www/a #1";\n  add_header X-Tag a#b;\n}\n',
+      ),
       { names: ['a.example.com'], root: '/var/www/a #1' },
     ],
     [
@@ -152,12 +171,18 @@ describe('hand-made configurations', () => {
     ],
     [
       'quoted names, escaped quotes, ${var} and a regular expression with braces',
-      nginx('a', 'server { server_name "a.example.com" \'b.example.com\' ~^(?<sub>\\w+)\\.example\\.org$; set $x "say \\"hi\\""; root /var/www/${x}; }'),
+      nginx(
+        'a',
+        'server { server_name "a.example.com" \'b.example.com\' ~^(?<sub>\\w+)\\.example\\.org$; set $x "say \\"hi\\""; root /var/www/${x}; }',
+      ),
       { names: ['a.example.com', 'b.example.com', '~^(?<sub>\\w+)\\.example\\.org$'], root: '/var/www/${x}' },
     ],
     [
       'listen forms',
-      nginx('a', 'server { listen [::]:443 ssl http2; listen 127.0.0.1:8080; listen unix:/run/a.sock; listen localhost; server_name a.example.com; }'),
+      nginx(
+        'a',
+        'server { listen [::]:443 ssl http2; listen 127.0.0.1:8080; listen unix:/run/a.sock; listen localhost; server_name a.example.com; }',
+      ),
       { ports: [443, 8080, 80], tls: true },
     ],
     ['"ssl on" without a TLS port', nginx('a', 'server { listen 8443; ssl on; server_name a.example.com; }'), { ports: [8443], tls: true }],
@@ -184,7 +209,10 @@ describe('hand-made configurations', () => {
     ],
     [
       'Apache: "443" in a comment or a path makes no TLS site',
-      apache('a.conf', '<VirtualHost *:80>\n  ServerName a.example.com\n  # moved from :443\n  DocumentRoot /var/www/site443\n</VirtualHost>'),
+      apache(
+        'a.conf',
+        '<VirtualHost *:80>\n  ServerName a.example.com\n  # moved from :443\n  DocumentRoot /var/www/site443\n</VirtualHost>',
+      ),
       { tls: false, root: '/var/www/site443' },
     ],
   ])('%s', (_case, file, expected) => {
@@ -192,7 +220,8 @@ describe('hand-made configurations', () => {
   });
 
   it('knows where each server block lies in its file, to cut it out whole', () => {
-    const text = 'server {\n  server_name a.example.com;\n}\n\n# b\nserver {\n  server_name b.example.com;\n  location / { return 200 "}"; }\n}\n';
+    const text =
+      'server {\n  server_name a.example.com;\n}\n\n# b\nserver {\n  server_name b.example.com;\n  location / { return 200 "}"; }\n}\n';
     const [a, b] = blocksOf(nginx('ab', text));
     expect(text.slice(a.start, a.end)).toBe('server {\n  server_name a.example.com;\n}');
     expect(text.slice(b.start, b.end)).toBe('server {\n  server_name b.example.com;\n  location / { return 200 "}"; }\n}');
@@ -209,7 +238,9 @@ describe('hand-made configurations', () => {
     ]);
     expect(blocksOf(nginx('a', 'server { server_name a.example.com; include snippets/one.conf; }'), includes)[0].root).toBe('/srv/two');
     // A file that includes itself ends at the depth limit.
-    expect(blocksOf(nginx('a', 'server { server_name a.example.com; include /etc/nginx/snippets/loop.conf; }'), includes)[0].ports).toEqual(Array(8).fill(81));
+    expect(blocksOf(nginx('a', 'server { server_name a.example.com; include /etc/nginx/snippets/loop.conf; }'), includes)[0].ports).toEqual(
+      Array(8).fill(81),
+    );
   });
 
   it.each([
@@ -248,7 +279,12 @@ describe('rows', () => {
   });
 
   it('gives one file with two sites two rows, each with its own root and TLS', () => {
-    const both = rows(nginx('two', 'server { server_name a.example.com; root /srv/a; listen 443 ssl; }\nserver { server_name _ b.example.com; root /srv/b; }'));
+    const both = rows(
+      nginx(
+        'two',
+        'server { server_name a.example.com; root /srv/a; listen 443 ssl; }\nserver { server_name _ b.example.com; root /srv/b; }',
+      ),
+    );
     expect(both.map((site) => [site.domain, site.documentRoot, site.hasSSL, site.configPath])).toEqual([
       ['a.example.com', '/srv/a', true, '/etc/nginx/sites-enabled/two'],
       ['b.example.com', '/srv/b', false, '/etc/nginx/sites-enabled/two'],

@@ -224,7 +224,11 @@ function apacheBlock(host: ConfNode, file: string): SiteBlock {
 function nginxBlocks(nodes: readonly ConfNode[], file: string): SiteBlock[] {
   // Server blocks at the top of a sites file, or inside an http block of one.
   return nodes.flatMap((node) =>
-    node.name === 'server' && node.children ? [nginxBlock(node, file)] : node.name === 'http' && node.children ? nginxBlocks(node.children, file) : [],
+    node.name === 'server' && node.children
+      ? [nginxBlock(node, file)]
+      : node.name === 'http' && node.children
+        ? nginxBlocks(node.children, file)
+        : [],
   );
 }
 
@@ -243,7 +247,12 @@ export function baseName(path: string): string {
 
 /** Reads one enabled file, its followed includes read in place. */
 export function parseConfigFile(file: ConfigText, includes: IncludedFiles = new Map()): ParsedFile {
-  const nodes = expand(file.webServer, file.webServer === 'nginx' ? readNginx(file.text, file.path) : readApache(file.text, file.path), includes, 0);
+  const nodes = expand(
+    file.webServer,
+    file.webServer === 'nginx' ? readNginx(file.text, file.path) : readApache(file.text, file.path),
+    includes,
+    0,
+  );
   const blocks = file.webServer === 'nginx' ? nginxBlocks(nodes, file.path) : apacheBlocks(nodes, file.path);
   const loaded = file.webServer === 'nginx' || baseName(file.path).endsWith('.conf');
   return { ...file, blocks, hasNames: blocks.some((block) => block.names.length > 0), loaded };

@@ -1,6 +1,14 @@
 // The site list: one row per site name across both web servers, built from
 // the parsed enabled files.
-import { baseName, parseConfigFile, type ConfigText, type IncludedFiles, type ParsedFile, type SiteBlock, type WebServer } from './siteConfig';
+import {
+  baseName,
+  parseConfigFile,
+  type ConfigText,
+  type IncludedFiles,
+  type ParsedFile,
+  type SiteBlock,
+  type WebServer,
+} from './siteConfig';
 
 export interface Site {
   /** The site's primary name. */

@@ -41,7 +41,10 @@ export function templateKind(webServer: WebServer, siteType: SiteType, withApp: 
 const NGINX_DOTFILES = ['    location ~ /\\.(?!well-known) {', '        deny all;', '    }'];
 const APACHE_DOTFILES = ['    <LocationMatch "/\\.(?!well-known)">', '        Require all denied', '    </LocationMatch>'];
 
-function nginxTemplate(kind: TemplateKind, v: { domain: string; aliases: string; port: string; webRoot: string; phpVersion: string }): string[] {
+function nginxTemplate(
+  kind: TemplateKind,
+  v: { domain: string; aliases: string; port: string; webRoot: string; phpVersion: string },
+): string[] {
   const head = ['server {', '    listen 80;', `    server_name ${v.domain} ${v.aliases};`];
   switch (kind) {
     case 'proxy':
@@ -94,7 +97,10 @@ function nginxTemplate(kind: TemplateKind, v: { domain: string; aliases: string;
   }
 }
 
-function apacheTemplate(kind: TemplateKind, v: { domain: string; aliases: string; port: string; webRoot: string; phpVersion: string }): string[] {
+function apacheTemplate(
+  kind: TemplateKind,
+  v: { domain: string; aliases: string; port: string; webRoot: string; phpVersion: string },
+): string[] {
   const head = ['<VirtualHost *:80>', `    ServerName ${v.domain}`, v.aliases ? `    ServerAlias ${v.aliases}` : '    '];
   if (kind === 'proxy') {
     return [
@@ -117,7 +123,11 @@ function apacheTemplate(kind: TemplateKind, v: { domain: string; aliases: string
     ...APACHE_DOTFILES,
   ];
   if (kind === 'php') {
-    site.push('    <FilesMatch \\.php$>', `        SetHandler "proxy:unix:/run/php/php${v.phpVersion}-fpm.sock|fcgi://localhost"`, '    </FilesMatch>');
+    site.push(
+      '    <FilesMatch \\.php$>',
+      `        SetHandler "proxy:unix:/run/php/php${v.phpVersion}-fpm.sock|fcgi://localhost"`,
+      '    </FilesMatch>',
+    );
   }
   return [...site, '</VirtualHost>'];
 }
@@ -141,7 +151,13 @@ export function renderSiteConfig(values: TemplateValues): Rendered {
     const phpError = checkPhpVersion(values.phpVersion);
     if (phpError) return { ok: false, error: phpError };
   }
-  const filled = { domain: values.domain, aliases: aliases.aliases.join(' '), port, webRoot: values.webRoot, phpVersion: values.phpVersion };
+  const filled = {
+    domain: values.domain,
+    aliases: aliases.aliases.join(' '),
+    port,
+    webRoot: values.webRoot,
+    phpVersion: values.phpVersion,
+  };
   const text = (values.webServer === 'nginx' ? nginxTemplate(kind, filled) : apacheTemplate(kind, filled)).join('\n');
   return { ok: true, text };
 }
