@@ -63,8 +63,6 @@ export interface EditorState {
 
 export interface RemovalState {
   site: Site;
-  /** The scan the card was opened on: the plan is made against it. */
-  scan: SiteScan;
   loading: boolean;
   offer: Offer | null;
   /** Why the facts could not be gathered. */
@@ -80,9 +78,11 @@ interface ServerView {
   removal: RemovalState | null;
   /** A message about the last thing tried that has no card of its own (reading a file, moving backups). */
   note: { ok: boolean; text: string } | null;
+  /** The configuration file being read for the editor. */
+  opening: string | null;
 }
 
-const EMPTY_VIEW: ServerView = { editor: null, removal: null, note: null };
+const EMPTY_VIEW: ServerView = { editor: null, removal: null, note: null, opening: null };
 const VIEWS = new ServerViews<ServerView>(EMPTY_VIEW);
 const EMPTY_SCAN = (): SiteScan => ({ files: [], sites: [], backups: [] });
 
@@ -120,24 +120,26 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
       if (!serverId) return;
       const open = view.editor;
       const dirty = open !== null && open.content !== open.baseline;
-      start('open', path, async ({ serverId: id }) => {
+      start(`open:${path}`, path, async ({ serverId: id }) => {
         if (dirty && !(await confirm(`"${open.domain}"의 저장하지 않은 변경을 버릴까요?`))) return;
+        // The file asked for last is the one the editor shows, whichever read ends first.
+        update(id, (previous) => ({ ...previous, opening: path }));
         const read = await readConfig(id, path).catch((error: unknown) => ({ error: errorText(error) }));
-        if ('error' in read) {
-          update(id, (previous) => ({ ...previous, note: { ok: false, text: `설정 읽기 실패: ${read.error}` } }));
-          return;
-        }
-        const editor: EditorState = {
-          domain: site.domain,
-          webServer: site.webServer,
-          path,
-          files: site.files,
-          content: read.text,
-          baseline: read.text,
-          eol: read.eol,
-          message: null,
-        };
-        update(id, (previous) => ({ ...previous, editor, note: null }));
+        update(id, (previous) => {
+          if (previous.opening !== path) return previous;
+          if ('error' in read) return { ...previous, opening: null, note: { ok: false, text: `설정 읽기 실패: ${read.error}` } };
+          const editor: EditorState = {
+            domain: site.domain,
+            webServer: site.webServer,
+            path,
+            files: site.files,
+            content: read.text,
+            baseline: read.text,
+            eol: read.eol,
+            message: null,
+          };
+          return { ...previous, opening: null, editor, note: null };
+        });
       });
     },
     [serverId, view.editor, start, update],
@@ -211,7 +213,6 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
       const scan = list.data;
       const fresh: RemovalState = {
         site,
-        scan,
         loading: true,
         offer: null,
         error: '',
@@ -220,7 +221,8 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
         ended: false,
       };
       update(serverId, (previous) => ({ ...previous, removal: fresh }));
-      start('facts', site.domain, async ({ serverId: id }) => {
+      // The facts are gathered against the scan the card was opened on.
+      start(`facts:${site.domain}`, site.domain, async ({ serverId: id }) => {
         const root = site.documentRoot ? normaliseRoot(site.documentRoot) : '';
         const sharedFiles = site.files.filter((path) =>
           scan.files.find((file) => file.path === path)?.blocks.some((block) => !site.blocks.includes(block)),
@@ -326,7 +328,6 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
     removal: view.removal,
     note: view.note,
     dismissNote,
-    opening: actions.runningLabel('open'),
     saving: actions.runningLabel('save') !== undefined,
     removing: actions.runningLabel('remove') !== undefined,
     movingBackups: actions.runningLabel('backups') !== undefined,
