@@ -117,6 +117,14 @@ describe.skipIf(host === null)('safe apply, scan and templates on the test serve
     const { available, enabled } = fileOf('nginx', 'kt-nginx-html');
     const result = await kit.safeApply(id, 'nginx', [{ remove: enabled }, { remove: available }]);
     expect(result).toMatchObject({ ok: true, state: 'applied' });
+    const apache = fileOf('apache', 'kt-apache-html');
+    expect(await kit.safeApply(id, 'apache', [{ remove: apache.enabled }, { remove: apache.available }])).toMatchObject({
+      ok: true,
+      state: 'applied',
+    });
+    expect(await root("curl -s -o /dev/null -w '%{http_code}' -H 'Host: kt-apache-html.kovrane.test' http://127.0.0.1:8080/.env")).not.toBe(
+      '403',
+    );
     expect(await root(`grep -rl 'server_name kt-static.kovrane.test' /var/backups/kovrane/ | wc -l`)).not.toBe('0');
     expect((await scan.scanSites(id)).sites.map((site) => site.domain)).not.toContain('kt-static.kovrane.test');
   }, 60_000);

@@ -1,7 +1,7 @@
 // Web sites of the active server: the sites nginx and Apache serve, each
 // configuration editable with a safe save, and a guarded removal of a site
 // with what belongs to it.
-import { Globe, LoaderCircle } from 'lucide-react';
+import { Globe, LoaderCircle, Server } from 'lucide-react';
 import { EmptyState } from '../../components/EmptyState';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { EditorCard } from './EditorCard';
@@ -14,7 +14,7 @@ export default function SitesPage() {
   const { serverId, server, connected } = useActiveServer();
   const sites = useSites(serverId, connected, server);
 
-  if (!serverId || !connected) return <NotConnected icon={<Globe size={36} strokeWidth={1.5} />} />;
+  if (!serverId || !connected) return <NotConnected icon={<Server size={36} strokeWidth={1.5} />} />;
 
   const { scan, editor, removal, note } = sites;
   const empty = sites.loading ? (

@@ -19,6 +19,11 @@ export interface ConfNode {
 
 const SPACE = /\s/;
 
+/** Blank characters as nginx reads them (faster than a pattern, the reader looks at every character). */
+function isBlank(ch: string): boolean {
+  return ch === ' ' || ch === '\n' || ch === '\t' || ch === '\r' || ch === '\f' || ch === '\v';
+}
+
 /**
  * nginx: words separated by blanks, ";" ending a directive, "{" and "}"
  * around a block, "#" opening a comment where a word would begin, quotes
@@ -41,7 +46,7 @@ export function readNginx(text: string, source: string): ConfNode[] {
 
   while (i < n) {
     const ch = text[i];
-    if (SPACE.test(ch)) {
+    if (isBlank(ch)) {
       i++;
       continue;
     }
@@ -94,25 +99,24 @@ export function readNginx(text: string, source: string): ConfNode[] {
       continue;
     }
     let value = '';
+    let from = i;
     while (i < n) {
       const c = text[i];
       if (c === '\\' && i + 1 < n) {
-        value += unescapeNginx(text[i + 1]);
+        value += text.slice(from, i) + unescapeNginx(text[i + 1]);
         i += 2;
+        from = i;
         continue;
       }
-      if (c === '{' && value.endsWith('$')) {
+      if (c === '{' && i > 0 && text[i - 1] === '$') {
         const close = text.indexOf('}', i);
-        const stop = close < 0 ? n : close + 1;
-        value += text.slice(i, stop);
-        i = stop;
+        i = close < 0 ? n : close + 1;
         continue;
       }
-      if (SPACE.test(c) || c === ';' || c === '{' || c === '}') break;
-      value += c;
+      if (isBlank(c) || c === ';' || c === '{' || c === '}') break;
       i++;
     }
-    words.push(value);
+    words.push(value + text.slice(from, i));
   }
   return root;
 }
