@@ -157,6 +157,13 @@ test('lists the sites as nginx and Apache serve them', needsTesthost(180_000), a
   await shot(page, 'sites');
   await page.setViewportSize({ width: 1000, height: 700 });
   await shot(page, 'sites-1000');
+
+  // The backup goes where no server reads it, tested and reloaded like any change.
+  await page.getByTestId('sites-backups-move').click();
+  await page.getByTestId('sites-backups').waitFor({ state: 'detached', timeout: 120_000 });
+  assert.match(await page.getByTestId('sites-note').innerText(), /백업 파일을 \/var\/backups\/kovrane 으로 옮겼습니다/);
+  assert.equal(onTesthost(`ls ${NGINX}/sites-enabled/kold.bak 2>/dev/null || echo gone`).trim(), 'gone');
+  assert.match(onTesthost("grep -rl 'server_name kold.kovrane.test' /var/backups/kovrane/"), /etc_nginx_sites-enabled_kold\.bak/);
 });
 
 test(

@@ -49,7 +49,7 @@ describe.skipIf(host === null)('safe apply, scan and templates on the test serve
       ? { available: `/etc/nginx/sites-available/${name}`, enabled: `/etc/nginx/sites-enabled/${name}` }
       : { available: `/etc/apache2/sites-available/${name}.conf`, enabled: `/etc/apache2/sites-enabled/${name}.conf` };
 
-  it('applies every template (the test server runs Apache on 8080), serves it, and refuses dot-files', async () => {
+  it('applies every template as rendered, serves it, and refuses dot-files', async () => {
     for (const [webServer, siteType, withApp] of cases) {
       const name = `kt-${webServer}-${siteType}${withApp ? '-app' : ''}`;
       const values: TemplateValues = {
@@ -65,13 +65,22 @@ describe.skipIf(host === null)('safe apply, scan and templates on the test serve
       };
       const rendered = renderSiteConfig(values);
       if (!rendered.ok) throw new Error(rendered.error);
-      const text = webServer === 'apache' ? rendered.text.replace('<VirtualHost *:80>', '<VirtualHost *:8080>') : rendered.text;
       const { available, enabled } = fileOf(webServer, name);
       const result = await kit.safeApply(id, webServer, [
-        { write: available, content: `${text}\n` },
+        { write: available, content: `${rendered.text}\n` },
         { link: enabled, to: available },
       ]);
       expect(result, `${name}: ${result.output}`).toMatchObject({ ok: true, state: 'applied' });
+      if (webServer === 'apache' && siteType === 'html' && !withApp) {
+        // The same site once more on the port this Apache listens on, to be asked for its files.
+        const served = fileOf('apache', `${name}-8080`);
+        const text = rendered.text.replace('<VirtualHost *:80>', '<VirtualHost *:8080>');
+        const again = await kit.safeApply(id, 'apache', [
+          { write: served.available, content: `${text}\n` },
+          { link: served.enabled, to: served.available },
+        ]);
+        expect(again, again.output).toMatchObject({ ok: true, state: 'applied' });
+      }
     }
     const get = (port: number, name: string, path: string) =>
       root(`curl -s -o /dev/null -w '%{http_code}' -H 'Host: ${name}' http://127.0.0.1:${port}${path}`);
@@ -117,7 +126,7 @@ describe.skipIf(host === null)('safe apply, scan and templates on the test serve
     const { available, enabled } = fileOf('nginx', 'kt-nginx-html');
     const result = await kit.safeApply(id, 'nginx', [{ remove: enabled }, { remove: available }]);
     expect(result).toMatchObject({ ok: true, state: 'applied' });
-    const apache = fileOf('apache', 'kt-apache-html');
+    const apache = fileOf('apache', 'kt-apache-html-8080');
     expect(await kit.safeApply(id, 'apache', [{ remove: apache.enabled }, { remove: apache.available }])).toMatchObject({
       ok: true,
       state: 'applied',
