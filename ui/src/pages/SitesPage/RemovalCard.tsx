@@ -52,6 +52,77 @@ function certificateRefusal(offer: Offer, selection: Selection): string | null {
   return `다른 설정이 이 인증서를 사용 중입니다: ${users.join(', ')}`;
 }
 
+/** One row per thing the site has, in the run's order. */
+function ItemList({
+  offer,
+  selection,
+  site,
+  onToggle,
+}: {
+  offer: Offer;
+  selection: Selection;
+  site: RemovalState['site'];
+  onToggle(item: Item): void;
+}) {
+  const shared = { selection, offer, onToggle };
+  return (
+    <div className="site-items">
+      <ItemRow
+        item="config"
+        label="웹서버 설정"
+        detail={
+          <>
+            {site.files.join('\n')}
+            {offer.config.trimmed.length > 0 && `\n공유 파일: 이 사이트의 블록만 지웁니다 (유지: ${offer.config.sharedWith.join(', ')})`}
+          </>
+        }
+        refusal={offer.config.refusal}
+        {...shared}
+      />
+      {offer.files && (
+        <ItemRow
+          item="files"
+          label="웹 파일"
+          detail={offer.files.path}
+          extra={offer.files.size}
+          refusal={offer.files.refusal}
+          {...shared}
+        />
+      )}
+      {offer.db && <ItemRow item="db" label="데이터베이스" detail={offer.db.name} extra={offer.db.size} {...shared} />}
+      {offer.dbUser && (
+        <ItemRow
+          item="dbUser"
+          label="DB 사용자"
+          detail={`${offer.dbUser.name}@localhost`}
+          refusal={offer.dbUser.refusal}
+          indent
+          {...shared}
+        />
+      )}
+      {offer.ssl && (
+        <ItemRow
+          item="ssl"
+          label="SSL 인증서"
+          detail={offer.ssl.lineages.map((name) => `/etc/letsencrypt/live/${name}`).join('\n')}
+          refusal={certificateRefusal(offer, selection)}
+          {...shared}
+        />
+      )}
+      {offer.sysUser && (
+        <ItemRow
+          item="sysUser"
+          label="시스템 사용자"
+          detail={`${offer.sysUser.name} ${offer.sysUser.siteCount > 1 ? `(이 사용자의 사이트 ${offer.sysUser.siteCount}개 중 1개)` : '(이 사이트 전용)'}`}
+          extra={offer.sysUser.siteCount > 1 ? <span className="site-item-warn">다른 사이트 영향</span> : undefined}
+          refusal={offer.sysUser.refusal}
+          {...shared}
+        />
+      )}
+    </div>
+  );
+}
+
 interface Props {
   removal: RemovalState;
   removing: boolean;
@@ -90,81 +161,7 @@ export function RemovalCard({ removal, removing, onToggle, onRemove, onClose }: 
       {offer && log.length === 0 && (
         <>
           <div className="site-removal-ask">삭제할 항목을 선택하세요:</div>
-          <div className="site-items">
-            <ItemRow
-              item="config"
-              label="웹서버 설정"
-              detail={
-                <>
-                  {site.files.join('\n')}
-                  {offer.config.trimmed.length > 0 &&
-                    `\n공유 파일: 이 사이트의 블록만 지웁니다 (유지: ${offer.config.sharedWith.join(', ')})`}
-                </>
-              }
-              refusal={offer.config.refusal}
-              selection={selection}
-              offer={offer}
-              onToggle={onToggle}
-            />
-            {offer.files && (
-              <ItemRow
-                item="files"
-                label="웹 파일"
-                detail={offer.files.path}
-                extra={offer.files.size}
-                refusal={offer.files.refusal}
-                selection={selection}
-                offer={offer}
-                onToggle={onToggle}
-              />
-            )}
-            {offer.db && (
-              <ItemRow
-                item="db"
-                label="데이터베이스"
-                detail={offer.db.name}
-                extra={offer.db.size}
-                selection={selection}
-                offer={offer}
-                onToggle={onToggle}
-              />
-            )}
-            {offer.dbUser && (
-              <ItemRow
-                item="dbUser"
-                label="DB 사용자"
-                detail={`${offer.dbUser.name}@localhost`}
-                refusal={offer.dbUser.refusal}
-                indent
-                selection={selection}
-                offer={offer}
-                onToggle={onToggle}
-              />
-            )}
-            {offer.ssl && (
-              <ItemRow
-                item="ssl"
-                label="SSL 인증서"
-                detail={offer.ssl.lineages.map((name) => `/etc/letsencrypt/live/${name}`).join('\n')}
-                refusal={certificateRefusal(offer, selection)}
-                selection={selection}
-                offer={offer}
-                onToggle={onToggle}
-              />
-            )}
-            {offer.sysUser && (
-              <ItemRow
-                item="sysUser"
-                label="시스템 사용자"
-                detail={`${offer.sysUser.name} ${offer.sysUser.siteCount > 1 ? `(이 사용자의 사이트 ${offer.sysUser.siteCount}개 중 1개)` : '(이 사이트 전용)'}`}
-                extra={offer.sysUser.siteCount > 1 ? <span className="site-item-warn">다른 사이트 영향</span> : undefined}
-                refusal={offer.sysUser.refusal}
-                selection={selection}
-                offer={offer}
-                onToggle={onToggle}
-              />
-            )}
-          </div>
+          <ItemList offer={offer} selection={selection} site={removal.site} onToggle={onToggle} />
           {offer.dbError && <div className="site-removal-note">데이터베이스를 확인하지 못했습니다: {offer.dbError}</div>}
           <div className="site-removal-actions">
             <button
