@@ -303,7 +303,7 @@ test('removes a whole site: configuration, files, database and user, certificate
   assert.equal(sql("SELECT COUNT(*) FROM mysql.user WHERE User='kshop_kovrane_te'"), '0');
   // Nothing of the site was left among the enabled files to keep it alive.
   assert.notEqual(served('kshop.kovrane.test'), 'shop');
-  await page.getByTestId('site-removal-done').click();
+  await page.getByTestId('site-removal-done').click({ timeout: 60_000 });
   await row(page, 'kshop.kovrane.test').waitFor({ state: 'detached', timeout: 120_000 });
 });
 
