@@ -3,7 +3,7 @@
 // ticks, and the steps of the run in their fixed order.
 import { deleteCommand } from '../../lib/pure/accountRemoval';
 import { checkAccountChange, checkDestructivePath } from '../../lib/pure/guards';
-import { mysqlClient, mysqlStep, sqlIdentifier, sqlString, type DbLogin } from '../../lib/pure/mysqlText';
+import { MYSQL_OPTIONS, mysqlClient, mysqlStep, sqlIdentifier, sqlString, type DbLogin } from '../../lib/pure/mysqlText';
 import { shellQuote } from '../../lib/pure/quote';
 import { safeApplyScript, type ConfigChange } from '../../lib/pure/sites/safeApply';
 import { CONFIG_ROOT, baseName, parseConfigFile, type ParsedFile, type SiteBlock } from '../../lib/pure/sites/siteConfig';
@@ -247,12 +247,12 @@ export interface RemovalStep {
   secrets?: Record<string, string>;
 }
 
-export const SQL_CHECK = 'KOVRANE_SQL_CHECK';
+const SQL_CHECK = 'KOVRANE_SQL_CHECK';
 
 /** Refuses (exit 1, saying why) when the user has rights on another database, then drops it. */
 function dropUserStep(login: DbLogin, dbName: string, dbUser: string): { command: string; secrets: Record<string, string> } {
   const drop = mysqlStep(login, `DROP USER IF EXISTS ${sqlString(dbUser)}@'localhost';\nFLUSH PRIVILEGES;`);
-  const client = mysqlClient(drop.command.includes('--defaults-extra-file'));
+  const client = mysqlClient(MYSQL_OPTIONS in drop.secrets);
   return {
     command: [
       '(',

@@ -86,8 +86,8 @@ const EMPTY_VIEW: ServerView = { editor: null, removal: null, note: null, openin
 const VIEWS = new ServerViews<ServerView>(EMPTY_VIEW);
 const EMPTY_SCAN = (): SiteScan => ({ files: [], sites: [], backups: [] });
 
-export const SAVED_TEXT = '저장 완료. 문법 검사 통과, 서비스 reload 됨.';
-export const SAVED_NOT_RUNNING_TEXT = '저장 완료. 문법 검사 통과 (서비스가 실행 중이 아니어서 reload 하지 않음).';
+const SAVED_TEXT = '저장 완료. 문법 검사 통과, 서비스 reload 됨.';
+const SAVED_NOT_RUNNING_TEXT = '저장 완료. 문법 검사 통과 (서비스가 실행 중이 아니어서 reload 하지 않음).';
 
 /** A file's exact text: over SFTP as the login user, else as root through Base64. */
 async function readConfig(serverId: string, path: string): Promise<{ text: string; eol: Eol } | { error: string }> {
@@ -342,5 +342,3 @@ export function useSites(serverId: string | null, connected: boolean, server: Se
     remove,
   };
 }
-
-export type SitesState = ReturnType<typeof useSites>;

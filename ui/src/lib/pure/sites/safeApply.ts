@@ -29,7 +29,7 @@ export type ApplyState =
   /** Something failed and the earlier files could not all be put back. */
   | 'restore-failed';
 
-export const APPLY_TAG = 'KOVRANE_APPLY';
+const APPLY_TAG = 'KOVRANE_APPLY';
 
 const TOOLS: Record<WebServer, { test: string; unit: string }> = {
   nginx: { test: 'nginx -t', unit: 'nginx' },

@@ -130,7 +130,7 @@ function apachePort(address: string): number | null {
 }
 
 /** A ServerName or ServerAlias value as a host name: no scheme, no port. */
-export function hostOf(value: string): string {
+function hostOf(value: string): string {
   return value
     .replace(/^[a-z][a-z0-9+.-]*:\/\//i, '')
     .replace(/:\d+$/, '')

@@ -39,7 +39,7 @@ export function isBackupFile(path: string): boolean {
 }
 
 /** Is this file one of the sites the list shows (not a default site, not a backup, read by its server)? */
-export function isListedFile(file: ParsedFile): boolean {
+function isListedFile(file: ParsedFile): boolean {
   return file.loaded && !DEFAULT_FILES.has(baseName(file.path)) && !isBackupFile(file.path);
 }
 
