@@ -23,6 +23,8 @@ export {
   type Progress,
 } from '../lib/runners/transfer';
 export { runMysql } from '../lib/runners/mysql';
+export { safeApply } from '../lib/runners/safeApply';
+export { scanSites } from '../lib/runners/siteScan';
 export { sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/pure/mysqlText';
 export { shellQuote, escapeSingleQuotes } from '../lib/pure/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/pure/format';
