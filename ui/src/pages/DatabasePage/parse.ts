@@ -3,7 +3,7 @@
 // from hex. Never throws: a row that does not fit is left out.
 import type { ColumnInfo, DbEntry, KeyIndex, TableEntry } from './schema';
 import { columnKind, dataTypeOf, isGenerated, isLongType } from './schema';
-import { textOfHex } from './values';
+import { bytesOfHex, textOfHex } from './values';
 
 export type Rows = readonly (readonly (string | null)[])[];
 
@@ -132,7 +132,11 @@ function gridRows(rows: Rows, columns: readonly ColumnInfo[]): GridRow[] {
     const values = columns.map((column, index) => {
       const field = row[index];
       if (field === null) return null;
-      if (column.kind === 'binary') return field;
+      if (column.kind === 'binary') {
+        if (bytesOfHex(field) !== null) return field;
+        unreadable.add(index);
+        return '';
+      }
       const text = textOfHex(field);
       if (text === undefined) {
         unreadable.add(index);

@@ -102,6 +102,10 @@ describe('one-row changes', () => {
     );
   });
 
+  it('refuses a binary value that is not hex instead of writing it into the statement', () => {
+    expect(() => updateRowSql(ref, whole, [{ column: columns[3], value: "00'); DROP TABLE t; --" }])).toThrow(/16진수가 아닙니다/);
+  });
+
   it('inserts the typed cells only; the others take their defaults', () => {
     expect(
       insertRowSql(ref, [

@@ -43,7 +43,8 @@ export function textLiteral(text: string): string {
   return text === '' ? "''" : `_utf8mb4 X'${hexOfText(text)}'`;
 }
 
-/** Bytes (given as hex) as an SQL literal. */
+/** Bytes (given as hex) as an SQL literal; anything but hex digits is refused, never put into the statement. */
 export function bytesLiteral(hex: string): string {
+  if (bytesOfHex(hex) === null) throw new Error(`이진 값이 16진수가 아닙니다: ${hex.slice(0, 40)}`);
   return hex === '' ? "X''" : `X'${hex.toUpperCase()}'`;
 }
