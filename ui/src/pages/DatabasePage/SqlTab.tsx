@@ -18,7 +18,11 @@ function ResultGrid({ sql }: { sql: Console }) {
     () =>
       (answer?.columns ?? []).map((name, column) => ({
         key: `${column}`,
-        title: name,
+        title: (
+          <div className="ellipsis" title={name}>
+            {name}
+          </div>
+        ),
         width: 'minmax(120px, 1fr)',
         render: (row: ResultRow) => {
           const value = row.cells[column];

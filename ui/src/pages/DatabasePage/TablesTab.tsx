@@ -37,7 +37,7 @@ export function TablesTab({ browser }: { browser: Browser }) {
           <>
             <div className="db-grid-head" data-testid="db-grid-head">
               <strong className="ellipsis">{grid.table}</strong>
-              <span className="db-muted" data-testid="db-row-count">
+              <span className="db-muted db-row-count" data-testid="db-row-count">
                 {grid.count}행
               </span>
               {grid.address.kind === 'none' ? (
