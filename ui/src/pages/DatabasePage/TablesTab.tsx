@@ -4,6 +4,7 @@ import { Plus, Table2 } from 'lucide-react';
 import { EmptyState } from '../../components/EmptyState';
 import { RefreshButton } from '../../shell/pageContract';
 import { DataGrid } from './DataGrid';
+import { PageJump } from './PageJump';
 import { addressLabel } from './schema';
 import { pageCount, type useTableBrowser } from './useTableBrowser';
 
@@ -87,9 +88,13 @@ export function TablesTab({ browser }: { browser: Browser }) {
                 >
                   이전
                 </button>
-                <span data-testid="db-page">
-                  {grid.page + 1} / {pages}
-                </span>
+                <PageJump
+                  key={grid.page}
+                  page={grid.page}
+                  pages={pages}
+                  disabled={browser.loading}
+                  onGo={(page) => void browser.goToPage(page)}
+                />
                 <button
                   type="button"
                   className="btn btn-sm"
