@@ -154,6 +154,7 @@ test(
         "CREATE USER 'kvt_sock'@'localhost' IDENTIFIED VIA mysql_native_password USING PASSWORD('old') OR unix_socket;",
         "CREATE USER 'kvt_sockonly'@'localhost' IDENTIFIED VIA unix_socket;",
         'CREATE DATABASE kvt_gone;',
+        'CREATE TABLE kvt_gone.many (id INT PRIMARY KEY); INSERT INTO kvt_gone.many SELECT seq FROM kvt_gone.seq_1_to_120;',
       ].join('\n'),
     );
     await onDatabasePage(async (page, box) => {
@@ -375,6 +376,21 @@ test(
       await account('kvt_ro@localhost').waitFor({ state: 'detached' });
       assert.ok(box.seen.some((entry) => entry.type === 'confirm' && entry.message === '"kvt_ro@localhost" 삭제하시겠습니까?'));
       await shot(page, 'database-accounts');
+
+      // Paging by "다음" and by a typed page number (one out of range goes to the last).
+      await page.getByTestId('db-tab-tables').click();
+      await entry(page, 'kvt_gone').click();
+      await openTable(page, 'many');
+      const firstRow = () => page.getByTestId('db-row').first();
+      assert.equal(await page.getByTestId('db-page-input').inputValue(), '1');
+      assert.match(await page.getByTestId('db-page').innerText(), /\/ 3$/);
+      await page.getByTestId('db-page-next').click();
+      await cell(firstRow(), 'id').getByText('51', { exact: true }).waitFor();
+      await page.getByTestId('db-page-input').fill('99');
+      await page.getByTestId('db-page-input').press('Enter');
+      await cell(firstRow(), 'id').getByText('101', { exact: true }).waitFor();
+      assert.equal(await page.getByTestId('db-row').count(), 20);
+      assert.equal(await page.getByTestId('db-page-next').isDisabled(), true);
 
       // Dropping a database asks for its name typed: a wrong name drops nothing.
       box.prompts.push('kvt_gon');
