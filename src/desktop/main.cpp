@@ -13,6 +13,7 @@
 #include "credentials.hpp"
 #include "desktop_commands.hpp"
 #include "dialogs.hpp"
+#include "heap_limits.hpp"
 #include "main_window.hpp"
 #include "single_instance.hpp"
 #include "start_checks.hpp"
@@ -22,6 +23,7 @@
 using namespace kovrane::desktop;
 
 int main(int argc, char** argv) {
+    return_large_blocks_to_the_system();
     explain_failed_starts();
     register_app_scheme();
     apply_identity();
