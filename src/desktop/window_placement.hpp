@@ -2,7 +2,6 @@
 // Where the main window opens: where the operator last left it, as long as that
 // still fits a screen; otherwise at its usual size, shrunk to the screen's
 // available area (panels excluded).
-#include <QRect>
 #include <QString>
 
 class QWidget;
