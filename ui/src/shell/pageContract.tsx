@@ -17,6 +17,8 @@ export { useAction, type ActionContext, type Actions } from '../lib/useAction';
 export { useLater } from '../lib/useLater';
 export { alert, confirm, saveFileDialog } from '../bridge/dialogs';
 export { PulseDot } from './PulseDot';
+export { alertsChanged } from './useAlertCounts';
+export { usePendingUpdates, type PendingUpdatesState } from './usePendingUpdates';
 export { RefreshButton } from './RefreshButton';
 
 /** The centred "서버에 연결하세요" shown by pages that need a connection. */

@@ -22,7 +22,8 @@ export interface Sample {
 
 export interface ChartPoint {
   time: string;
-  values: number[];
+  /** null: a gap in a history range (not connected), drawn as a gap. */
+  values: (number | null)[];
 }
 
 export interface Histories {
