@@ -38,7 +38,8 @@ std::string status_output(int server, std::int64_t tick) {
            " 0 0 0 0 0 0\n---MEM---\n8254771200 " + std::to_string(3000000000ULL + (tick % 97) * 10000000) +
            "\n---DISK---\n52521566208 20000000000 29833580544\n---UPTIME---\nup 3 weeks\n---LOAD---\n0.4" +
            std::to_string(tick % 10) + " 0.35 0.30\n---OS---\nDebian GNU/Linux 12 (bookworm)\n---HOST---\nweb" +
-           std::to_string(server) + "\n---KERNEL---\n6.1.0-18-amd64\n---SWAP---\n1023406080 52428800\n---CORES---\n4\n"
+           std::to_string(server) +
+           "\n---KERNEL---\n6.1.0-18-amd64\n---SWAP---\n1023406080 52428800\n---CORES---\n4\n"
            "---DISKS---\n20000000000 29833580544 /\n1000000000 9000000000 /var/lib/mysql\n---FAILED---\n---NET---\n" +
            std::to_string(net) + " " + std::to_string(net / 3) + "\n";
 }
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("kovrane-history-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::int64_t now_ms = 1'700'000'000'000;
-    History history(dir / "kovrane.db", [&] { return now_ms; }, nullptr);
+    History history(
+        dir / "kovrane.db", [&] { return now_ms; }, nullptr);
     if (!history.available()) {
         std::fprintf(stderr, "history unavailable: %s\n", history.status().dump().c_str());
         return 1;
@@ -93,8 +95,8 @@ int main(int argc, char** argv) {
     std::printf("history: %d servers, %d days simulated in %.1f s of CPU\n", kServers, days, simulated_cpu);
     std::printf("  core CPU per 60-s round (parse, record, one transaction): %.2f ms = %.3f %% of a core\n",
                 per_round * 1000, per_round / kInterval * 100);
-    std::printf("  30-day chart query for one server (%zu points): %.1f ms mean of %d\n", points,
-                query_ms / kQueries, kQueries);
+    std::printf("  30-day chart query for one server (%zu points): %.1f ms mean of %d\n", points, query_ms / kQueries,
+                kQueries);
     std::printf("  database size: %.1f MB\n", static_cast<double>(size) / 1e6);
     fs::remove_all(dir);
     return 0;

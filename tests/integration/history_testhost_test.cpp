@@ -121,10 +121,10 @@ TEST_F(HistoryTesthostTest, BurnFullDiskFailedUnitAndStoppedSshdRaiseAndClear) {
     const Json alerts = ok("alerts_list", {{"serverId", "hist"}});
     EXPECT_GE(alerts.size(), 4u);
     // A chart of the last minutes has samples for the server.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    const Json series = ok("history_query", {{"serverId", "hist"}, {"figure", "cpu"}, {"from", now - 600}, {"to", now}});
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const Json series =
+        ok("history_query", {{"serverId", "hist"}, {"figure", "cpu"}, {"from", now - 600}, {"to", now}});
     EXPECT_GT(series["points"].size(), 5u);
 }
 
@@ -136,7 +136,8 @@ TEST_F(HistoryTesthostTest, SecurityUpdateIsPendingUntilInstalled) {
     ASSERT_EQ(on_host("apt-get update -q && apt-get install -y -q kvt-lib=1.0"), 0);
     const std::string repo = testhost("SSHD_DIR") + "/services/www/kvt-security";
     const std::string build =
-        "set -e; out=" + repo + "; root=$(mktemp -d); trap 'rm -rf \"$root\"' EXIT; mkdir -p \"$out\" \"$root/DEBIAN\"; "
+        "set -e; out=" + repo +
+        "; root=$(mktemp -d); trap 'rm -rf \"$root\"' EXIT; mkdir -p \"$out\" \"$root/DEBIAN\"; "
         "printf 'Package: kvt-lib\\nVersion: 1.1\\nArchitecture: all\\nMaintainer: Kovrane tests <tests@kovrane.test>\\n"
         "Description: Kovrane test package kvt-lib\\n A security fix.\\n' >\"$root/DEBIAN/control\"; "
         "dpkg-deb --root-owner-group -Zgzip --build \"$root\" \"$out/kvt-lib_1.1_all.deb\" >/dev/null; "

@@ -55,8 +55,8 @@ TEST(PendingUpdates, SecurityComesFromTheSuiteNames) {
     const auto updates = parse_pending_updates(output);
     ASSERT_TRUE(updates);
     ASSERT_EQ(updates->size(), 3u);
-    EXPECT_EQ((*updates)[0], (PendingUpdate{"libssl3", "3.0.11-1~deb12u2", "3.0.11-1~deb12u1", "bookworm-security",
-                                            true}));
+    EXPECT_EQ((*updates)[0],
+              (PendingUpdate{"libssl3", "3.0.11-1~deb12u2", "3.0.11-1~deb12u1", "bookworm-security", true}));
     EXPECT_TRUE((*updates)[1].security);
     EXPECT_FALSE((*updates)[2].security);
     EXPECT_TRUE(parse_pending_updates("Listing...\n")->empty());

@@ -21,8 +21,9 @@ using namespace kovrane::history;
 
 class TempDir {
 public:
-    TempDir() : path_(fs::temp_directory_path() / ("kovrane-store-" + std::to_string(::getpid()) + "-" +
-                                                    std::to_string(counter_++))) {
+    TempDir()
+        : path_(fs::temp_directory_path() /
+                ("kovrane-store-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -44,8 +45,9 @@ TEST(StoreDatabase, AppliesOnlyTheMissingStepsInOrder) {
     TempDir dir;
     const fs::path file = dir.path() / "k.db";
     const std::array first{store::Migration{"one", "CREATE TABLE a (x INTEGER);"}};
-    const std::array both{store::Migration{"one", "CREATE TABLE a (x INTEGER);"},
-                          store::Migration{"two", "ALTER TABLE a ADD COLUMN y TEXT; INSERT INTO a VALUES (1, 'kept');"}};
+    const std::array both{
+        store::Migration{"one", "CREATE TABLE a (x INTEGER);"},
+        store::Migration{"two", "ALTER TABLE a ADD COLUMN y TEXT; INSERT INTO a VALUES (1, 'kept');"}};
     {
         auto [db, report] = store::Database::open(file, first);
         ASSERT_TRUE(db) << report.error;
@@ -90,7 +92,8 @@ TEST(StoreDatabase, UnopenableFolderLeavesHistoryOff) {
     const fs::path blocker = dir.path() / "file";
     std::ofstream(blocker) << "x";
     std::int64_t now = 0;
-    History history(blocker / "k.db", [&] { return now; }, nullptr);
+    History history(
+        blocker / "k.db", [&] { return now; }, nullptr);
     EXPECT_FALSE(history.available());
     EXPECT_FALSE(history.status()["error"].get<std::string>().empty());
     EXPECT_EQ(history.rules().error(), kHistoryOff);
@@ -184,9 +187,10 @@ TEST(HistoryTables, RawSeriesDrawsDisconnectedTimeAsGaps) {
     TempDir dir;
     auto db = open_or_fail(dir.path() / "k.db");
     ASSERT_TRUE(db->write([&](SQLite::Database& sql) {
-        insert_samples(sql, {sample_at(kStart, 5), sample_at(kStart + 60, 6),
-                             // not connected for ten minutes: no samples at all
-                             sample_at(kStart + 660, 7), sample_at(kStart + 720, 0, false), sample_at(kStart + 780, 8)});
+        insert_samples(sql,
+                       {sample_at(kStart, 5), sample_at(kStart + 60, 6),
+                        // not connected for ten minutes: no samples at all
+                        sample_at(kStart + 660, 7), sample_at(kStart + 720, 0, false), sample_at(kStart + 780, 8)});
     }));
     ASSERT_TRUE(db->read([&](SQLite::Database& sql) {
         const Json series = *query_series(sql, {"web1", "cpu", kStart, kStart + 3600, 0, 150});
@@ -204,10 +208,11 @@ TEST(HistoryService, PagePollsWithinTheFloorAreNotKeptAndRoundsEvaluateRules) {
     TempDir dir;
     std::int64_t now_ms = kStart * 1000;
     std::vector<Json> events;
-    History history(dir.path() / "k.db", [&] { return now_ms; },
-                    [&](const std::string& name, const Json& payload) {
-                        if (name == kAlertEvent) events.push_back(payload);
-                    });
+    History history(
+        dir.path() / "k.db", [&] { return now_ms; },
+        [&](const std::string& name, const Json& payload) {
+            if (name == kAlertEvent) events.push_back(payload);
+        });
     ASSERT_TRUE(history.available());
     ASSERT_TRUE(history.save_rule({{"kind", "cpu"}, {"threshold", 80}, {"duration", 120}}));
     inspect::ServerStatus busy;

@@ -56,9 +56,8 @@ void history_status(std::string_view, const Json&, AppState& state, Reply reply)
 
 void history_settings_set(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<Json>(name, args, reply, {"settings"}, [&](Json settings) {
-        on_pool(state, std::move(reply), [&state, settings = std::move(settings)] {
-            return state.history->update_settings(settings);
-        });
+        on_pool(state, std::move(reply),
+                [&state, settings = std::move(settings)] { return state.history->update_settings(settings); });
     });
 }
 
@@ -69,7 +68,8 @@ void history_query(std::string_view name, const Json& args, AppState& state, Rep
             auto step = optional_arg<std::int64_t>(name, args, "step", 0);
             if (!step) return reply(std::unexpected(step.error()));
             history::SeriesQuery query{std::move(id), std::move(figure), from, to, *step};
-            on_pool(state, std::move(reply), [&state, query = std::move(query)] { return state.history->query(query); });
+            on_pool(state, std::move(reply),
+                    [&state, query = std::move(query)] { return state.history->query(query); });
         });
 }
 
@@ -79,7 +79,8 @@ void history_servers(std::string_view, const Json&, AppState& state, Reply reply
 
 void history_delete_server(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string>(name, args, reply, {"serverId"}, [&](std::string id) {
-        on_pool(state, std::move(reply), [&state, id = std::move(id)] { return done(state.history->delete_server(id)); });
+        on_pool(state, std::move(reply),
+                [&state, id = std::move(id)] { return done(state.history->delete_server(id)); });
     });
 }
 
@@ -107,9 +108,10 @@ void alert_rule_delete(std::string_view name, const Json& args, AppState& state,
 
 // `until` is unix seconds; 0 lifts the mute.
 void alert_rule_mute(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    with_args<std::int64_t, std::int64_t>(name, args, reply, {"ruleId", "until"}, [&](std::int64_t id, std::int64_t until) {
-        on_pool(state, std::move(reply), [&state, id, until] { return done(state.history->mute_rule(id, until)); });
-    });
+    with_args<std::int64_t, std::int64_t>(
+        name, args, reply, {"ruleId", "until"}, [&](std::int64_t id, std::int64_t until) {
+            on_pool(state, std::move(reply), [&state, id, until] { return done(state.history->mute_rule(id, until)); });
+        });
 }
 
 void alerts_list(std::string_view name, const Json& args, AppState& state, Reply reply) {
@@ -144,9 +146,8 @@ void pending_updates_check(std::string_view name, const Json& args, AppState& st
         auto refresh = optional_arg<bool>(name, args, "refresh", false);
         if (!refresh) return reply(std::unexpected(refresh.error()));
         if (!state.history->available()) return reply(std::unexpected(history::kHistoryOff));
-        state.sampler->check_updates(id, *refresh, [reply = std::move(reply)](Result<Json> result) {
-            reply(std::move(result));
-        });
+        state.sampler->check_updates(id, *refresh,
+                                     [reply = std::move(reply)](Result<Json> result) { reply(std::move(result)); });
     });
 }
 

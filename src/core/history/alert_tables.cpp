@@ -45,8 +45,9 @@ Rule rule_from_row(SQLite::Statement& row) {
 
 std::vector<Rule> load_rules(SQLite::Database& db) {
     std::vector<Rule> rules;
-    SQLite::Statement list(db, "SELECT id, server_id, kind, subject, threshold, duration, enabled, muted_until "
-                               "FROM alert_rules ORDER BY id");
+    SQLite::Statement list(db,
+                           "SELECT id, server_id, kind, subject, threshold, duration, enabled, muted_until "
+                           "FROM alert_rules ORDER BY id");
     while (list.executeStep()) {
         if (kind_from_name(list.getColumn(2).getString())) rules.push_back(rule_from_row(list));
     }
@@ -94,10 +95,12 @@ bool mute_rule(SQLite::Database& db, std::int64_t rule_id, std::int64_t until) {
 
 std::vector<Json> record_transitions(SQLite::Database& db, const std::vector<Transition>& transitions) {
     std::vector<Json> alerts;
-    SQLite::Statement raise(db, "INSERT INTO alerts (rule_id, server_id, kind, subject, value, threshold, started) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement clear(db, "UPDATE alerts SET cleared = ? WHERE rule_id = ? AND server_id = ? AND subject = ? "
-                                "AND cleared IS NULL RETURNING id");
+    SQLite::Statement raise(db,
+                            "INSERT INTO alerts (rule_id, server_id, kind, subject, value, threshold, started) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement clear(db,
+                            "UPDATE alerts SET cleared = ? WHERE rule_id = ? AND server_id = ? AND subject = ? "
+                            "AND cleared IS NULL RETURNING id");
     SQLite::Statement read(db, std::string("SELECT ") + kAlertColumns +
                                    " FROM alerts a LEFT JOIN alert_rules r ON r.id = a.rule_id WHERE a.id = ?");
     for (const Transition& change : transitions) {
@@ -164,9 +167,10 @@ bool acknowledge(SQLite::Database& db, std::int64_t alert_id, std::int64_t now) 
 
 Json alert_counts(SQLite::Database& db, std::int64_t now) {
     Json counts = Json::object();
-    SQLite::Statement list(db, "SELECT a.server_id, count(*) FROM alerts a LEFT JOIN alert_rules r ON r.id = a.rule_id "
-                               "WHERE a.cleared IS NULL AND a.acknowledged IS NULL AND coalesce(r.muted_until, 0) <= ? "
-                               "GROUP BY a.server_id");
+    SQLite::Statement list(db,
+                           "SELECT a.server_id, count(*) FROM alerts a LEFT JOIN alert_rules r ON r.id = a.rule_id "
+                           "WHERE a.cleared IS NULL AND a.acknowledged IS NULL AND coalesce(r.muted_until, 0) <= ? "
+                           "GROUP BY a.server_id");
     list.bind(1, now);
     while (list.executeStep()) counts[list.getColumn(0).getString()] = list.getColumn(1).getInt64();
     return counts;

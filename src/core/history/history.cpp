@@ -62,16 +62,15 @@ Result<void> History::read(Work&& work) {
     return db_->read(std::forward<Work>(work));
 }
 
-void History::record_status(const std::string& server_id, const inspect::ServerStatus& status,
-                            std::string_view output, bool from_page) {
+void History::record_status(const std::string& server_id, const inspect::ServerStatus& status, std::string_view output,
+                            bool from_page) {
     if (!db_) return;
     const std::int64_t now = clock_();
     {
         std::lock_guard guard(mutex_);
         if (from_page) {
             const auto last = last_sample_.find(server_id);
-            const std::int64_t floor =
-                settings_.interval > 0 ? std::min(kPageFloor, settings_.interval) : kPageFloor;
+            const std::int64_t floor = settings_.interval > 0 ? std::min(kPageFloor, settings_.interval) : kPageFloor;
             if (last != last_sample_.end() && now / 1000 - last->second < floor) return;
         }
         last_sample_[server_id] = now / 1000;
@@ -247,7 +246,8 @@ Result<Json> History::alert_counts() {
 Result<void> History::acknowledge(std::int64_t alert_id) {
     if (!db_) return std::unexpected(kHistoryOff);
     bool found = false;
-    auto done = db_->write([&](SQLite::Database& sql) { found = history::acknowledge(sql, alert_id, clock_() / 1000); });
+    auto done =
+        db_->write([&](SQLite::Database& sql) { found = history::acknowledge(sql, alert_id, clock_() / 1000); });
     if (!done) return done;
     if (!found) return std::unexpected("알림을 찾을 수 없습니다: " + std::to_string(alert_id));
     return {};

@@ -70,7 +70,8 @@ Result<Rule> rule_from_json(const Json& json) {
         return std::unexpected("규칙의 값 형식이 잘못되었습니다");
     }
     if (!std::isfinite(rule.threshold)) return std::unexpected("임계값은 숫자여야 합니다");
-    if (rule.duration < 0 || rule.duration > 30 * 86400) return std::unexpected("지속 시간은 0초에서 30일 사이여야 합니다");
+    if (rule.duration < 0 || rule.duration > 30 * 86400)
+        return std::unexpected("지속 시간은 0초에서 30일 사이여야 합니다");
     if (is_percent(rule.kind) && (rule.threshold <= 0 || rule.threshold > 100))
         return std::unexpected("임계값은 0 초과 100 이하의 백분율이어야 합니다");
     if (has_threshold(rule.kind) && !is_percent(rule.kind) && rule.threshold < 0)
@@ -137,8 +138,7 @@ std::vector<Transition> RuleEngine::evaluate(const std::vector<Rule>& rules, con
                 if (!sample.connected) break;
                 complete = true;
                 if (rule.kind == RuleKind::Cpu && sample[Figure::Cpu]) threshold("", *sample[Figure::Cpu]);
-                if (rule.kind == RuleKind::Memory && sample[Figure::Memory])
-                    threshold("", *sample[Figure::Memory]);
+                if (rule.kind == RuleKind::Memory && sample[Figure::Memory]) threshold("", *sample[Figure::Memory]);
                 if (rule.kind == RuleKind::Load && sample[Figure::Load] && sample.cores > 0)
                     threshold("", *sample[Figure::Load] / sample.cores);
                 if (rule.kind == RuleKind::Disk) {
@@ -147,7 +147,8 @@ std::vector<Transition> RuleEngine::evaluate(const std::vector<Rule>& rules, con
                 }
                 if (rule.kind == RuleKind::UnitFailed) {
                     for (const std::string& unit : sample.failed_units)
-                        if (rule.subject.empty() || rule.subject == unit) observations.push_back({unit, 1, true, false});
+                        if (rule.subject.empty() || rule.subject == unit)
+                            observations.push_back({unit, 1, true, false});
                 }
                 break;
         }

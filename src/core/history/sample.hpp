@@ -14,7 +14,7 @@ enum class Figure { Cpu, Memory, Swap, Load, NetRx, NetTx };
 inline constexpr std::size_t kFigureCount = 6;
 // Their names in queries and in the UI; a disk is "disk:" and its mount point.
 inline constexpr std::array<std::string_view, kFigureCount> kFigureNames = {"cpu",  "memory", "swap",
-                                                                              "load", "net_rx", "net_tx"};
+                                                                            "load", "net_rx", "net_tx"};
 inline constexpr std::string_view kDiskPrefix = "disk:";
 
 struct DiskUse {
@@ -38,9 +38,7 @@ struct Sample {
     std::vector<std::string> failed_units;
 
     std::optional<double>& operator[](Figure figure) { return figures[static_cast<std::size_t>(figure)]; }
-    const std::optional<double>& operator[](Figure figure) const {
-        return figures[static_cast<std::size_t>(figure)];
-    }
+    const std::optional<double>& operator[](Figure figure) const { return figures[static_cast<std::size_t>(figure)]; }
 };
 
 }  // namespace kovrane::history

@@ -163,7 +163,8 @@ void Sampler::check_updates(const std::string& server_id, bool refresh, std::fun
                 auto updated = ssh::exec_sudo(connection, kRefreshListsCommand);
                 if (!updated) return std::unexpected(updated.error());
                 if (updated->stdout_text.find("---REFRESHED---") == std::string::npos)
-                    return std::unexpected("패키지 목록을 새로 받지 못했습니다: " + updated->stdout_text + updated->stderr_text);
+                    return std::unexpected("패키지 목록을 새로 받지 못했습니다: " + updated->stdout_text +
+                                           updated->stderr_text);
             }
             auto listed = ssh::exec(*connection.session, kPendingUpdatesCommand);
             if (!listed) return std::unexpected(listed.error());

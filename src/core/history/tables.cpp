@@ -27,8 +27,9 @@ std::optional<std::int64_t> setting(SQLite::Database& db, const char* key) {
 }
 
 void put_setting(SQLite::Database& db, const char* key, std::int64_t value) {
-    SQLite::Statement update(db, "INSERT INTO settings (key, value) VALUES (?, ?) "
-                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    SQLite::Statement update(db,
+                             "INSERT INTO settings (key, value) VALUES (?, ?) "
+                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     update.bind(1, key);
     update.bind(2, std::to_string(value));
     update.exec();
@@ -118,7 +119,7 @@ Result<Settings> merge_settings(Settings settings, const Json& json) {
     if (!json.is_object()) return std::unexpected("설정은 객체여야 합니다");
     struct Field {
         const char* key;
-        std::int64_t Settings::* value;
+        std::int64_t Settings::*value;
         std::int64_t min;
         std::int64_t max;
         const char* error;
@@ -127,7 +128,8 @@ Result<Settings> merge_settings(Settings settings, const Json& json) {
         {"interval", &Settings::interval, 0, 86400, "수집 간격은 0(끔)에서 86400초 사이여야 합니다"},
         {"rawDays", &Settings::raw_days, 1, 365, "원본 보관 기간은 1일에서 365일 사이여야 합니다"},
         {"rollupDays", &Settings::rollup_days, 1, 3650, "요약 보관 기간은 1일에서 3650일 사이여야 합니다"},
-        {"updatesHours", &Settings::updates_hours, 0, 24 * 30, "업데이트 확인 간격은 0(끔)에서 720시간 사이여야 합니다"},
+        {"updatesHours", &Settings::updates_hours, 0, 24 * 30,
+         "업데이트 확인 간격은 0(끔)에서 720시간 사이여야 합니다"},
     };
     for (const Field& field : fields) {
         if (!json.contains(field.key)) continue;
@@ -184,9 +186,11 @@ void roll_up(SQLite::Database& db, std::int64_t until_bucket) {
     std::vector<std::int64_t> servers;
     for (SQLite::Statement list(db, "SELECT id FROM servers"); list.executeStep();)
         servers.push_back(list.getColumn(0).getInt64());
-    SQLite::Statement read(db, "SELECT ts, figures FROM samples WHERE server = ? AND ts >= ? AND ts < ? "
-                               "AND connected = 1 ORDER BY ts");
-    SQLite::Statement write(db, "INSERT OR REPLACE INTO rollups (bucket, server, samples, figures) VALUES (?, ?, ?, ?)");
+    SQLite::Statement read(db,
+                           "SELECT ts, figures FROM samples WHERE server = ? AND ts >= ? AND ts < ? "
+                           "AND connected = 1 ORDER BY ts");
+    SQLite::Statement write(db,
+                            "INSERT OR REPLACE INTO rollups (bucket, server, samples, figures) VALUES (?, ?, ?, ?)");
     // Buckets in time order, then servers: rows are appended at the table's end.
     std::map<std::pair<std::int64_t, std::int64_t>, std::pair<int, std::string>> rows;
     for (const std::int64_t server : servers) {
@@ -273,8 +277,9 @@ Result<Json> query_series(SQLite::Database& db, const SeriesQuery& query) {
         slot.mount = mount.getColumn(0).getInt64();
     }
 
-    SQLite::Statement raw(db, "SELECT ts, connected, figures FROM samples WHERE server = ? AND ts >= ? AND ts <= ? "
-                              "ORDER BY ts");
+    SQLite::Statement raw(db,
+                          "SELECT ts, connected, figures FROM samples WHERE server = ? AND ts >= ? AND ts <= ? "
+                          "ORDER BY ts");
     const auto read_raw = [&](std::int64_t from, std::int64_t to, auto&& each) {
         raw.reset();
         raw.bind(1, *server);
@@ -312,9 +317,10 @@ Result<Json> query_series(SQLite::Database& db, const SeriesQuery& query) {
     if (query.step >= kBucketSeconds) {
         const std::int64_t rolled = rolled_until(db);
         const std::int64_t last_bucket = std::min(rolled, query.to / kBucketSeconds + 1) - 1;
-        SQLite::Statement rollups(db, "WITH RECURSIVE b(x) AS (SELECT ?1 UNION ALL SELECT x + 1 FROM b WHERE x < ?2) "
-                                      "SELECT r.bucket, r.samples, r.figures FROM b JOIN rollups r "
-                                      "ON r.bucket = b.x AND r.server = ?3");
+        SQLite::Statement rollups(db,
+                                  "WITH RECURSIVE b(x) AS (SELECT ?1 UNION ALL SELECT x + 1 FROM b WHERE x < ?2) "
+                                  "SELECT r.bucket, r.samples, r.figures FROM b JOIN rollups r "
+                                  "ON r.bucket = b.x AND r.server = ?3");
         rollups.bind(1, query.from / kBucketSeconds);
         rollups.bind(2, last_bucket);
         rollups.bind(3, *server);
@@ -339,8 +345,9 @@ Result<Json> query_series(SQLite::Database& db, const SeriesQuery& query) {
 
 Json list_servers(SQLite::Database& db) {
     Json servers = Json::array();
-    SQLite::Statement list(db, "SELECT s.id, s.server_id, (SELECT max(ts) FROM samples WHERE server = s.id) "
-                               "FROM servers s ORDER BY s.server_id");
+    SQLite::Statement list(db,
+                           "SELECT s.id, s.server_id, (SELECT max(ts) FROM samples WHERE server = s.id) "
+                           "FROM servers s ORDER BY s.server_id");
     SQLite::Statement mounts(db, "SELECT path FROM mounts WHERE server = ? ORDER BY path");
     while (list.executeStep()) {
         Json figures = Json::array();
@@ -365,9 +372,9 @@ void delete_server(SQLite::Database& db, const std::string& server_id) {
             remove.exec();
         }
     }
-    for (const char* sql : {"DELETE FROM alerts WHERE server_id = ?", "DELETE FROM pending_updates WHERE server_id = ?",
-                            "DELETE FROM update_checks WHERE server_id = ?",
-                            "DELETE FROM alert_rules WHERE server_id = ?"}) {
+    for (const char* sql :
+         {"DELETE FROM alerts WHERE server_id = ?", "DELETE FROM pending_updates WHERE server_id = ?",
+          "DELETE FROM update_checks WHERE server_id = ?", "DELETE FROM alert_rules WHERE server_id = ?"}) {
         SQLite::Statement remove(db, sql);
         remove.bind(1, server_id);
         remove.exec();

@@ -46,8 +46,9 @@ std::optional<std::vector<PendingUpdate>> parse_pending_updates(std::string_view
 
 UpdatesSeen record_updates(SQLite::Database& db, const std::string& server_id, std::int64_t now,
                            const std::vector<PendingUpdate>& updates, const std::string& error) {
-    SQLite::Statement check(db, "INSERT INTO update_checks (server_id, checked, error) VALUES (?, ?, ?) "
-                                "ON CONFLICT (server_id) DO UPDATE SET checked = excluded.checked, error = excluded.error");
+    SQLite::Statement check(db,
+                            "INSERT INTO update_checks (server_id, checked, error) VALUES (?, ?, ?) "
+                            "ON CONFLICT (server_id) DO UPDATE SET checked = excluded.checked, error = excluded.error");
     check.bind(1, server_id);
     check.bind(2, now);
     check.bind(3, error);
@@ -63,8 +64,9 @@ UpdatesSeen record_updates(SQLite::Database& db, const std::string& server_id, s
     SQLite::Statement clear(db, "DELETE FROM pending_updates WHERE server_id = ?");
     clear.bind(1, server_id);
     clear.exec();
-    SQLite::Statement add(db, "INSERT OR REPLACE INTO pending_updates (server_id, package, version, installed, origin, "
-                              "security, first_seen) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement add(db,
+                          "INSERT OR REPLACE INTO pending_updates (server_id, package, version, installed, origin, "
+                          "security, first_seen) VALUES (?, ?, ?, ?, ?, ?, ?)");
     std::int64_t oldest = now;
     for (const PendingUpdate& update : updates) {
         const auto known = first_seen.find({update.package, update.version});
@@ -93,8 +95,9 @@ Json pending_updates_json(SQLite::Database& db, const std::string& server_id) {
     if (!check.executeStep()) return nullptr;
     Json packages = Json::array();
     int security = 0;
-    SQLite::Statement list(db, "SELECT package, version, installed, origin, security, first_seen FROM pending_updates "
-                               "WHERE server_id = ? ORDER BY security DESC, package");
+    SQLite::Statement list(db,
+                           "SELECT package, version, installed, origin, security, first_seen FROM pending_updates "
+                           "WHERE server_id = ? ORDER BY security DESC, package");
     list.bind(1, server_id);
     while (list.executeStep()) {
         const bool is_security = list.getColumn(4).getInt() != 0;

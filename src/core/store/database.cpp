@@ -42,7 +42,8 @@ std::unique_ptr<SQLite::Database> open_file(const fs::path& path) {
 void migrate(SQLite::Database& db, std::span<const Migration> migrations) {
     const int version = db.execAndGet("PRAGMA user_version").getInt();
     if (version > static_cast<int>(migrations.size()))
-        throw std::runtime_error("이 파일은 더 새로운 Kovrane가 만든 것입니다 (스키마 " + std::to_string(version) + ")");
+        throw std::runtime_error("이 파일은 더 새로운 Kovrane가 만든 것입니다 (스키마 " + std::to_string(version) +
+                                 ")");
     for (int step = version; step < static_cast<int>(migrations.size()); ++step) {
         SQLite::Transaction transaction(db);
         db.exec(std::string(migrations[step].sql));
@@ -53,9 +54,8 @@ void migrate(SQLite::Database& db, std::span<const Migration> migrations) {
 
 // Moves the file and its WAL and shared-memory companions out of the way.
 Result<fs::path> set_aside(const fs::path& path) {
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const fs::path target = path.string() + ".corrupt-" + std::to_string(stamp);
     std::error_code error;
     fs::rename(path, target, error);

@@ -11,15 +11,30 @@ export function PendingUpdatesLine({ state, testId }: { state: PendingUpdatesSta
     <div className="pending-updates" data-testid={testId}>
       <div className="pending-updates-head">
         <button type="button" className="btn btn-sm btn-ghost" disabled={!updates || updates.total === 0} onClick={() => setOpen(!open)}>
-          <span data-testid={testId ? `${testId}-count` : undefined} className={updates && updates.security > 0 ? 'pending-updates-security' : ''}>
+          <span
+            data-testid={testId ? `${testId}-count` : undefined}
+            className={updates && updates.security > 0 ? 'pending-updates-security' : ''}
+          >
             {updates ? pendingUpdatesText(updates) : '업데이트 확인 전'}
           </span>
         </button>
         <span className="spacer" />
-        <button type="button" className="btn btn-sm" disabled={checking} onClick={() => check(false)} data-testid={testId ? `${testId}-check` : undefined}>
+        <button
+          type="button"
+          className="btn btn-sm"
+          disabled={checking}
+          onClick={() => check(false)}
+          data-testid={testId ? `${testId}-check` : undefined}
+        >
           {checking ? '확인 중...' : '지금 확인'}
         </button>
-        <button type="button" className="btn btn-sm btn-ghost" disabled={checking} onClick={() => check(true)} title="apt-get update 후 확인 (root)">
+        <button
+          type="button"
+          className="btn btn-sm btn-ghost"
+          disabled={checking}
+          onClick={() => check(true)}
+          title="apt-get update 후 확인 (root)"
+        >
           목록 새로 받기
         </button>
       </div>

@@ -38,7 +38,13 @@ export function usePendingUpdates(serverId: string | null, connected: boolean): 
       setChecking(true);
       invoke<PendingUpdates>('pending_updates_check', { serverId: pinned, refresh })
         .then((answer) => setKnown({ serverId: pinned, updates: answer, error: answer.error || null }))
-        .catch((failure) => setKnown((previous) => ({ serverId: pinned, updates: previous.serverId === pinned ? previous.updates : null, error: String(failure) })))
+        .catch((failure) =>
+          setKnown((previous) => ({
+            serverId: pinned,
+            updates: previous.serverId === pinned ? previous.updates : null,
+            error: String(failure),
+          })),
+        )
         .finally(() => setChecking(false));
     },
     [serverId, connected],

@@ -67,7 +67,11 @@ export default function AlertsPage() {
 function AlertRow({ alert, serverName, data }: { alert: AlertRecord; serverName: string; data: AlertsData }) {
   const open = alert.cleared === null;
   return (
-    <div className={`alr-row${open ? ' open' : ''}${alert.acknowledged ? ' acknowledged' : ''}`} data-testid="alert-row" data-alert-id={alert.id}>
+    <div
+      className={`alr-row${open ? ' open' : ''}${alert.acknowledged ? ' acknowledged' : ''}`}
+      data-testid="alert-row"
+      data-alert-id={alert.id}
+    >
       <span className="alr-server">{serverName}</span>
       <span className="alr-title">{alertTitle(alert)}</span>
       <span className="alr-time">
@@ -146,7 +150,12 @@ function RulesPanel({ data, serverName }: { data: AlertsData; serverName(id: str
         <input value={minutes} onChange={(event) => setMinutes(event.target.value)} aria-label="지속 시간(분)" size={4} />
         <input value={subject} onChange={(event) => setSubject(event.target.value)} placeholder="마운트 또는 유닛 (비우면 전체)" />
         <label className="alr-check">
-          <input type="checkbox" checked={onlyActive} disabled={!activeServerId} onChange={(event) => setOnlyActive(event.target.checked)} />
+          <input
+            type="checkbox"
+            checked={onlyActive}
+            disabled={!activeServerId}
+            onChange={(event) => setOnlyActive(event.target.checked)}
+          />
           현재 서버만
         </label>
         <button type="button" className="btn btn-sm btn-primary" onClick={add}>

@@ -28,7 +28,9 @@ const PLOT_HEIGHT = 64;
 
 function alignedData(points: ChartPoint[], seriesCount: number): uPlot.AlignedData {
   const xs = points.map((_, index) => index);
-  const ys = Array.from({ length: seriesCount }, (_, s) => points.map((point) => (point.values[s] === null ? null : (point.values[s] ?? 0))));
+  const ys = Array.from({ length: seriesCount }, (_, s) =>
+    points.map((point) => (point.values[s] === null ? null : (point.values[s] ?? 0))),
+  );
   return [xs, ...ys];
 }
 
