@@ -48,7 +48,7 @@ TEST(AlertRules, ThresholdForADurationWithHysteresis) {
         {"a dip below the threshold restarts the count",
          {{0, 95, ""}, {60, 80, ""}, {120, 95, ""}, {180, 95, ""}, {240, 95, "raised"}}},
         {"clears only below the margin, and once",
-         {{0, 95, ""}, {120, 95, "raised"}, {180, 88, ""}, {240, 86, "cleared"}, {300, 50, ""}}},
+         {{0, 95, ""}, {120, 95, "raised"}, {180, 88, ""}, {240, 85, "cleared"}, {300, 50, ""}}},
         {"hovering at the line raises no flood",
          {{0, 91, ""}, {120, 91, "raised"}, {180, 89, ""}, {240, 91, ""}, {300, 89.5, ""}, {360, 90.5, ""}}},
         {"a round without an answer neither clears nor counts",

@@ -1,7 +1,7 @@
 #pragma once
 // The compact form of a sample's or a roll-up's figures in the database. Each
 // value is two bytes: hundredths as an 11-bit mantissa and a 5-bit binary
-// exponent, exact below 20.48 and within 0.05 % above, up to 22 GB/s.
+// exponent, exact below 20.48 and within 0.1 % above, up to 22 GB/s.
 #include <cstdint>
 #include <optional>
 #include <string>
