@@ -1,6 +1,6 @@
 // "업데이트 {n}개 · 보안 {m}개" with the list folded under it and the check buttons.
 import { useState } from 'react';
-import { pendingUpdatesText } from '../lib/history';
+import { pendingUpdatesText } from '../lib/pure/history';
 import type { PendingUpdatesState } from '../shell/usePendingUpdates';
 import './components.css';
 

@@ -2,7 +2,7 @@
 // demand ("refresh" also fetches apt's lists, as root).
 import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge/transport';
-import type { PendingUpdates } from '../lib/history';
+import type { PendingUpdates } from '../lib/pure/history';
 
 export interface PendingUpdatesState {
   updates: PendingUpdates | null;

@@ -1,5 +1,5 @@
 // How the Alerts page words alerts and rules.
-import { ALERT_KIND_LABELS, type AlertRecord, type AlertRule } from '../../lib/history';
+import { ALERT_KIND_LABELS, type AlertRecord, type AlertRule } from '../../lib/pure/history';
 
 function valueText(kind: string, value: number): string {
   if (kind === 'cpu' || kind === 'memory' || kind === 'disk') return `${value.toFixed(1)}%`;

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { Panel } from '../../components/Panel';
 import { RefreshButton, useStore } from '../../shell/pageContract';
-import { ALERT_KIND_LABELS, type AlertRecord } from '../../lib/history';
+import { ALERT_KIND_LABELS, type AlertRecord } from '../../lib/pure/history';
 import { alertTitle, ruleText, timeText } from './alertText';
 import { useAlerts, type AlertsData } from './useAlerts';
 import './AlertsPage.css';

@@ -2,7 +2,7 @@
 // and the rules, reloaded on every alert the core raises or clears.
 import { useCallback, useEffect, useState } from 'react';
 import { alertsChanged, invoke, listen } from '../../shell/pageContract';
-import type { AlertRecord, AlertRule } from '../../lib/history';
+import type { AlertRecord, AlertRule } from '../../lib/pure/history';
 
 export interface HistoryStatus {
   available: boolean;

@@ -2,7 +2,7 @@
 // asked again every five minutes while the Dashboard is shown.
 import { useEffect, useState } from 'react';
 import { invoke } from '../../shell/pageContract';
-import { sparkValues, type SeriesAnswer } from '../../lib/history';
+import { sparkValues, type SeriesAnswer } from '../../lib/pure/history';
 import type { MetricKind } from './metrics';
 
 const REFRESH_MS = 300_000;

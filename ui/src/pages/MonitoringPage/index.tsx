@@ -2,7 +2,7 @@
 // user, container and web-request panels, polled while the page is shown.
 import { Activity } from 'lucide-react';
 import { useState } from 'react';
-import { HISTORY_RANGES, type HistoryRange } from '../../lib/history';
+import { HISTORY_RANGES, type HistoryRange } from '../../lib/pure/history';
 import { NotConnected, PulseDot, useActiveServer, useStore } from '../../shell/pageContract';
 import ChartCard, { type ChartSeries } from './ChartCard';
 import { footerLeft, footerRight, loadText, networkText, percentText } from './figures';

@@ -2,7 +2,7 @@
 // memory, load and network, refreshed every minute while the range is shown.
 import { useEffect, useState } from 'react';
 import { invoke } from '../../shell/pageContract';
-import { joinSeries, type HistoryRange, type SeriesAnswer } from '../../lib/history';
+import { joinSeries, type HistoryRange, type SeriesAnswer } from '../../lib/pure/history';
 import { EMPTY_HISTORIES, type Histories } from './samples';
 
 const REFRESH_MS = 60_000;
