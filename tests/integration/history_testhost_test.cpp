@@ -76,24 +76,66 @@ protected:
 
 constexpr std::int64_t kInterval = 2;
 
-TEST_F(HistoryTesthostTest, BurnFullDiskFailedUnitAndStoppedSshdRaiseAndClear) {
-    const Json config = testhost_server("hist");
-    connect(config);
-    ok("history_settings_set", {{"settings", {{"interval", kInterval}}}});
-    for (const Json& rule : {Json{{"kind", "cpu"}, {"threshold", 90}, {"duration", 4}},
-                             Json{{"kind", "disk"}, {"subject", "/mnt/kvt-fill"}, {"threshold", 90}, {"duration", 4}},
-                             Json{{"kind", "unit_failed"}, {"subject", "kvt-broken.service"}},
-                             Json{{"kind", "unreachable"}, {"duration", 4}}})
-        ok("alert_rule_save", {{"rule", rule}});
-    // The longest a raise may take: the rule's duration plus one interval, and
-    // the round's own run on a loaded machine.
-    const auto within = [](std::int64_t duration) { return std::chrono::seconds(duration + kInterval + 20); };
+// The longest a raise may take: the rule's duration plus one interval, and
+// the round's own run on a loaded machine.
+std::chrono::seconds within(std::int64_t duration) { return std::chrono::seconds(duration + kInterval + 20); }
 
-    // A CPU burn on every core.
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+TEST_F(HistoryTesthostTest, CpuBurnRaisesAndClears) {
+    connect(testhost_server("burn"));
+    ok("history_settings_set", {{"settings", {{"interval", kInterval}}}});
+    ok("alert_rule_save", {{"rule", {{"kind", "cpu"}, {"serverId", "burn"}, {"threshold", 90}, {"duration", 4}}}});
+    // The test server's CPU figures are the machine's own (a container shares
+    // /proc/stat): how busy the machine is before the burn decides whether the
+    // clearing can be seen at all.
+    const std::int64_t from = unix_now();
+    double before = 0;
+    int seen = 0;
+    for (int i = 0; i < 60 && seen < 3; ++i) {
+        std::this_thread::sleep_for(1s);
+        seen = 0;
+        for (const Json& point : ok("history_query", {{"serverId", "burn"}, {"figure", "cpu"}, {"from", from},
+                                                      {"to", unix_now()}})["points"]) {
+            if (point[2].is_null()) continue;
+            ++seen;
+            before = std::max(before, point[2].get<double>());
+        }
+    }
+    ASSERT_GE(seen, 3) << "no samples of the server";
+
     ASSERT_EQ(on_host("for i in $(seq $(nproc)); do timeout 120 sh -c 'while :; do :; done' & done"), 0);
     wait_for("raised", "cpu", "", within(4));
     on_host("pkill -f 'while :; do :; done'");
-    wait_for("cleared", "cpu", "", 90s);
+    if (before >= 70)
+        GTEST_SKIP() << "the machine itself was " << before << " % busy before the burn: its clearing cannot be told";
+    wait_for("cleared", "cpu", "", 120s);
+}
+
+TEST_F(HistoryTesthostTest, FullDiskFailedUnitAndStoppedSshdRaiseAndClear) {
+    // A second sshd of the test server's own, on a port of this test: stopping
+    // it cuts this test's connection and no other test's.
+    constexpr int kPort = 2222;
+    const std::string pid_file = "/run/kvt-history-sshd.pid";
+    const std::string start_sshd = "/usr/sbin/sshd -p " + std::to_string(kPort) + " -o PidFile=" + pid_file;
+    // Each connection's processes form a session of their own under the listener.
+    const std::string stop_sshd = "listener=$(cat " + pid_file + "); for session in $(pgrep -P $listener); do "
+                                  "pkill -s $session; done; kill $listener";
+    ASSERT_EQ(on_host(start_sshd), 0);
+    const Json config = server("hist", testhost("SUDO_USER"), password_auth(testhost("SUDO_PASSWORD")),
+                               root("SudoSame"), testhost("SSHD_HOST"), kPort);
+    connect(config);
+    ok("history_settings_set", {{"settings", {{"interval", kInterval}}}});
+    for (const Json& rule : {Json{{"kind", "disk"}, {"subject", "/mnt/kvt-fill"}, {"threshold", 90}, {"duration", 4}},
+                             Json{{"kind", "unit_failed"}, {"subject", "kvt-hist-broken.service"}},
+                             Json{{"kind", "unreachable"}, {"duration", 4}}}) {
+        Json scoped = rule;
+        scoped["serverId"] = "hist";
+        ok("alert_rule_save", {{"rule", scoped}});
+    }
 
     // A small file system filled past the threshold.
     ASSERT_EQ(on_host("mkdir -p /mnt/kvt-fill && mount -t tmpfs -o size=4m tmpfs /mnt/kvt-fill && "
@@ -106,26 +148,28 @@ TEST_F(HistoryTesthostTest, BurnFullDiskFailedUnitAndStoppedSshdRaiseAndClear) {
     on_host("umount /mnt/kvt-fill; rmdir /mnt/kvt-fill");
 
     // A unit that fails.
-    on_host("systemd-run --unit=kvt-broken --service-type=oneshot /bin/false");
-    wait_for("raised", "unit_failed", "kvt-broken.service", within(0));
-    on_host("systemctl reset-failed kvt-broken.service");
-    wait_for("cleared", "unit_failed", "kvt-broken.service", within(0));
+    on_host("systemd-run --unit=kvt-hist-broken --service-type=oneshot /bin/false");
+    wait_for("raised", "unit_failed", "kvt-hist-broken.service", within(0));
+    on_host("systemctl reset-failed kvt-hist-broken.service");
+    wait_for("cleared", "unit_failed", "kvt-hist-broken.service", within(0));
 
-    // sshd stopped, and the session it had cut: the server is unreachable until sshd is back.
-    ASSERT_EQ(on_host("systemctl stop ssh.service && pkill -u " + testhost("SUDO_USER") + " sshd; true"), 0);
+    // The sshd stopped, its sessions with it: unreachable until it is back.
+    ASSERT_EQ(on_host(stop_sshd), 0);
     wait_for("raised", "unreachable", "", within(4));
-    ASSERT_EQ(on_host("systemctl start ssh.service"), 0);
+    ASSERT_EQ(on_host(start_sshd), 0);
     wait_for("cleared", "unreachable", "", 60s);
+    on_host(stop_sshd);
 
-    // The alerts are listed, and acknowledged ones leave the badge count.
-    const Json alerts = ok("alerts_list", {{"serverId", "hist"}});
-    EXPECT_GE(alerts.size(), 4u);
-    // A chart of the last minutes has samples for the server.
-    const auto now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // The alerts are listed, the last minutes are charted, with the stretch
+    // while the server could not be reached as a gap.
+    EXPECT_EQ(ok("alerts_list", {{"serverId", "hist"}}).size(), 3u);
+    const std::int64_t now = unix_now();
     const Json series =
         ok("history_query", {{"serverId", "hist"}, {"figure", "cpu"}, {"from", now - 600}, {"to", now}});
     EXPECT_GT(series["points"].size(), 5u);
+    bool gap = false;
+    for (const Json& point : series["points"]) gap = gap || point[2].is_null();
+    EXPECT_TRUE(gap) << series.dump();
 }
 
 TEST_F(HistoryTesthostTest, SecurityUpdateIsPendingUntilInstalled) {

@@ -15,6 +15,10 @@ const uiRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const dist = process.env.KOVRANE_UI_DIST ?? path.join(uiRoot, 'dist');
 export const shots = path.join(uiRoot, 'test-results');
 const bridgePath = process.env.KOVRANE_BRIDGE ?? path.resolve(uiRoot, '../build/bin/kovrane-bridge');
+// The core samples connected servers and checks their pending updates on its
+// own; the tests turn that off, so that none sees commands it did not send
+// (the history's own test turns sampling on again through history_settings_set).
+process.env.KOVRANE_HISTORY_SAMPLING ??= 'off';
 
 // Never a downloaded browser: Debian's, with the network-quiet flags this machine needs.
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';

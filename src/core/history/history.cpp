@@ -145,6 +145,14 @@ Result<Json> History::update_settings(const Json& changes) {
     return to_json(settings_);
 }
 
+Result<void> History::override_settings(const Json& changes) {
+    std::lock_guard guard(mutex_);
+    auto merged = merge_settings(settings_, changes);
+    if (!merged) return std::unexpected(merged.error());
+    settings_ = *merged;
+    return {};
+}
+
 Result<Json> History::query(SeriesQuery query) {
     {
         std::lock_guard guard(mutex_);

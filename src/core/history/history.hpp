@@ -60,6 +60,9 @@ public:
 
     Settings settings() const;
     Result<Json> update_settings(const Json& changes);
+    // Settings for this run only, over the stored ones; nothing is written
+    // (a later update_settings stores them with its own changes).
+    Result<void> override_settings(const Json& changes);
 
     Result<Json> query(SeriesQuery query);
     Result<Json> servers();

@@ -40,6 +40,7 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
   const { sample, processes, ports, detail, killingPid, kill } = monitoring;
   const live = range.seconds === 0;
   const histories = live ? monitoring.histories : past.histories;
+  const span = live ? undefined : past.span;
   return (
     <div className="page mon-page scroll-thin" data-testid="monitoring-page">
       <div className="mon-ranges" role="tablist" data-testid="mon-ranges">
@@ -59,7 +60,7 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
       </div>
       {/* A past range's charts are drawn anew: their points are another kind than the live ones. */}
       <div className="mon-charts" key={range.id} data-range={range.id}>
-        <ChartCard title="CPU" unit="%" current={percentText(sample.cpu)} points={histories.cpu} series={CPU_SERIES} range={percentRange} />
+        <ChartCard title="CPU" unit="%" current={percentText(sample.cpu)} points={histories.cpu} series={CPU_SERIES} range={percentRange} span={span} />
         <ChartCard
           title="메모리"
           unit="%"
@@ -67,15 +68,17 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
           points={histories.memory}
           series={MEMORY_SERIES}
           range={percentRange}
+          span={span}
         />
-        <ChartCard title="로드" unit="" current={loadText(sample.load[0])} points={histories.load} series={LOAD_SERIES} range={autoRange} />
+        <ChartCard title="로드" unit="" current={loadText(sample.load[0])} points={histories.load} series={LOAD_SERIES} range={autoRange} span={span} />
         <ChartCard
           title="네트워크"
-          unit=" B"
+          unit={live ? ' B' : ' B/s'}
           current={networkText(sample.rxDelta, sample.txDelta)}
           points={histories.network}
           series={NETWORK_SERIES}
           range={autoRange}
+          span={span}
         />
       </div>
 

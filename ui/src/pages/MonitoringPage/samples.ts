@@ -22,6 +22,8 @@ export interface Sample {
 
 export interface ChartPoint {
   time: string;
+  /** A past range's point: its unix time. */
+  t?: number;
   /** null: a gap in a history range (not connected), drawn as a gap. */
   values: (number | null)[];
 }

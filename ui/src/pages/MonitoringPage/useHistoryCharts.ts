@@ -10,18 +10,25 @@ const FIGURES = ['cpu', 'memory', 'load', 'net_rx', 'net_tx'] as const;
 
 export interface HistoryCharts {
   histories: Histories;
+  /** The range's start and end as last asked (unix seconds). */
+  span?: [number, number];
   error: string | null;
   loading: boolean;
 }
 
+const EMPTY: HistoryCharts = { histories: EMPTY_HISTORIES, error: null, loading: false };
+
 export function useHistoryCharts(serverId: string | null, range: HistoryRange): HistoryCharts {
-  const [state, setState] = useState<HistoryCharts>({ histories: EMPTY_HISTORIES, error: null, loading: false });
+  // Kept with the server and range they belong to: another server's past (or
+  // the range shown before) is never drawn while the new one loads.
+  const key = `${serverId ?? ''} ${range.id}`;
+  const [state, setState] = useState<HistoryCharts & { key: string }>({ ...EMPTY, key: '' });
 
   useEffect(() => {
     if (!serverId || range.seconds === 0) return;
     let current = true;
     const load = async () => {
-      setState((previous) => ({ ...previous, loading: true }));
+      setState((previous) => (previous.key === key ? { ...previous, loading: true } : { ...EMPTY, loading: true, key }));
       const to = Math.floor(Date.now() / 1000);
       const from = to - range.seconds;
       try {
@@ -38,11 +45,13 @@ export function useHistoryCharts(serverId: string | null, range: HistoryRange): 
             load: joinSeries([load], withDate),
             network: joinSeries([rx, tx], withDate),
           },
+          span: [from, to],
           error: null,
           loading: false,
+          key,
         });
       } catch (error) {
-        if (current) setState({ histories: EMPTY_HISTORIES, error: String(error), loading: false });
+        if (current) setState({ ...EMPTY, error: String(error), key });
       }
     };
     void load();
@@ -51,7 +60,7 @@ export function useHistoryCharts(serverId: string | null, range: HistoryRange): 
       current = false;
       window.clearInterval(timer);
     };
-  }, [serverId, range]);
+  }, [serverId, range, key]);
 
-  return state;
+  return state.key === key ? state : EMPTY;
 }
