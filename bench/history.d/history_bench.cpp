@@ -2,6 +2,7 @@
 // servers sampled every 60 s (parsing the status output, recording, one write
 // transaction per round with roll-ups), the size of 90 days of that, and a
 // 30-day chart query for one server. The servers' own work is not part of it.
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -57,6 +58,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "history unavailable: %s\n", history.status().dump().c_str());
         return 1;
     }
+    // Every commit on the history's connection, to show one write transaction per round.
+    std::int64_t commits = 0;
+    (void)history.database()->read([&](SQLite::Database& sql) {
+        sqlite3_commit_hook(
+            sql.getHandle(),
+            [](void* count) {
+                ++*static_cast<std::int64_t*>(count);
+                return 0;
+            },
+            &commits);
+    });
     const std::int64_t rounds = days * 86400 / kInterval;
     double round_cpu = 0;
     std::int64_t measured = 0;
@@ -95,6 +107,8 @@ int main(int argc, char** argv) {
     std::printf("history: %d servers, %d days simulated in %.1f s of CPU\n", kServers, days, simulated_cpu);
     std::printf("  core CPU per 60-s round (parse, record, one transaction): %.2f ms = %.3f %% of a core\n",
                 per_round * 1000, per_round / kInterval * 100);
+    std::printf("  write transactions: %lld in %lld rounds\n", static_cast<long long>(commits),
+                static_cast<long long>(rounds));
     std::printf("  30-day chart query for one server (%zu points): %.1f ms mean of %d\n", points, query_ms / kQueries,
                 kQueries);
     std::printf("  database size: %.1f MB\n", static_cast<double>(size) / 1e6);

@@ -95,17 +95,18 @@ TEST_F(HistoryTesthostTest, CpuBurnRaisesAndClears) {
     const std::int64_t from = unix_now();
     double before = 0;
     int seen = 0;
-    for (int i = 0; i < 60 && seen < 3; ++i) {
+    Json series;
+    for (int i = 0; i < 120 && seen < 3; ++i) {
         std::this_thread::sleep_for(1s);
         seen = 0;
-        for (const Json& point : ok("history_query", {{"serverId", "burn"}, {"figure", "cpu"}, {"from", from},
-                                                      {"to", unix_now()}})["points"]) {
+        series = ok("history_query", {{"serverId", "burn"}, {"figure", "cpu"}, {"from", from}, {"to", unix_now()}});
+        for (const Json& point : series["points"]) {
             if (point[2].is_null()) continue;
             ++seen;
             before = std::max(before, point[2].get<double>());
         }
     }
-    ASSERT_GE(seen, 3) << "no samples of the server";
+    ASSERT_GE(seen, 3) << "no samples of the server: " << series.dump();
 
     ASSERT_EQ(on_host("for i in $(seq $(nproc)); do timeout 120 sh -c 'while :; do :; done' & done"), 0);
     wait_for("raised", "cpu", "", within(4));

@@ -3,8 +3,22 @@ import { joinSeries, pendingUpdatesText, sparkValues, type SeriesAnswer } from '
 
 describe('history series', () => {
   it('joins series on their times and keeps gaps as null, never zero', () => {
-    const rx: SeriesAnswer = { step: 0, points: [[100, 5, 5, 5], [104, null, null, null], [160, 7, 7, 7]] };
-    const tx: SeriesAnswer = { step: 0, points: [[100, 1, 1, 1], [160, 0, 0, 0], [163, 2, 2, 2]] };
+    const rx: SeriesAnswer = {
+      step: 0,
+      points: [
+        [100, 5, 5, 5],
+        [104, null, null, null],
+        [160, 7, 7, 7],
+      ],
+    };
+    const tx: SeriesAnswer = {
+      step: 0,
+      points: [
+        [100, 1, 1, 1],
+        [160, 0, 0, 0],
+        [163, 2, 2, 2],
+      ],
+    };
     expect(joinSeries([rx, tx], false).map(({ t, values }) => [t, values])).toEqual([
       [100, [5, 1]],
       [104, [null, null]],
@@ -20,7 +34,15 @@ describe('history series', () => {
   });
 
   it('takes the means for a spark line', () => {
-    expect(sparkValues({ step: 900, points: [[0, 1, 2, 3], [900, null, null, null]] })).toEqual([2, null]);
+    expect(
+      sparkValues({
+        step: 900,
+        points: [
+          [0, 1, 2, 3],
+          [900, null, null, null],
+        ],
+      }),
+    ).toEqual([2, null]);
     expect(sparkValues(undefined)).toEqual([]);
   });
 

@@ -3,10 +3,12 @@
 import { Bell } from 'lucide-react';
 import { useState } from 'react';
 import { EmptyState } from '../../components/EmptyState';
+import { InlineConfirm } from '../../components/InlineConfirm';
 import { Panel } from '../../components/Panel';
 import { RefreshButton, useStore } from '../../shell/pageContract';
-import { ALERT_KIND_LABELS, type AlertRecord } from '../../lib/pure/history';
+import type { AlertRecord } from '../../lib/pure/history';
 import { alertTitle, ruleText, timeText } from './alertText';
+import { RuleForm } from './RuleForm';
 import { useAlerts, type AlertsData } from './useAlerts';
 import './AlertsPage.css';
 
@@ -97,27 +99,9 @@ function AlertRow({ alert, serverName, data }: { alert: AlertRecord; serverName:
   );
 }
 
-const NEW_RULE_KINDS = Object.keys(ALERT_KIND_LABELS);
-
 function RulesPanel({ data, serverName }: { data: AlertsData; serverName(id: string | null): string }) {
   const activeServerId = useStore((state) => state.activeServerId);
-  const [kind, setKind] = useState('cpu');
-  const [threshold, setThreshold] = useState('90');
-  const [minutes, setMinutes] = useState('5');
-  const [subject, setSubject] = useState('');
-  const [onlyActive, setOnlyActive] = useState(false);
   const [now] = useState(() => Date.now() / 1000);
-
-  const add = () => {
-    void data.saveRule({
-      serverId: onlyActive ? activeServerId : null,
-      kind,
-      subject: subject.trim(),
-      threshold: Number(threshold),
-      duration: Math.round(Number(minutes) * 60),
-      enabled: true,
-    });
-  };
 
   return (
     <Panel title="규칙" testId="alerts-rules">
@@ -133,35 +117,10 @@ function RulesPanel({ data, serverName }: { data: AlertsData; serverName(id: str
               </button>
             </>
           )}
-          <button type="button" className="btn btn-sm btn-ghost" onClick={() => void data.deleteRule(rule.id)}>
-            삭제
-          </button>
+          <InlineConfirm label="삭제" question="이 규칙을 삭제할까요?" danger onConfirm={() => void data.deleteRule(rule.id)} />
         </div>
       ))}
-      <div className="alr-form">
-        <select value={kind} onChange={(event) => setKind(event.target.value)} aria-label="종류">
-          {NEW_RULE_KINDS.map((entry) => (
-            <option key={entry} value={entry}>
-              {ALERT_KIND_LABELS[entry]}
-            </option>
-          ))}
-        </select>
-        <input value={threshold} onChange={(event) => setThreshold(event.target.value)} aria-label="임계값" size={5} />
-        <input value={minutes} onChange={(event) => setMinutes(event.target.value)} aria-label="지속 시간(분)" size={4} />
-        <input value={subject} onChange={(event) => setSubject(event.target.value)} placeholder="마운트 또는 유닛 (비우면 전체)" />
-        <label className="alr-check">
-          <input
-            type="checkbox"
-            checked={onlyActive}
-            disabled={!activeServerId}
-            onChange={(event) => setOnlyActive(event.target.checked)}
-          />
-          현재 서버만
-        </label>
-        <button type="button" className="btn btn-sm btn-primary" onClick={add}>
-          규칙 추가
-        </button>
-      </div>
+      <RuleForm activeServerId={activeServerId} onAdd={(rule) => void data.saveRule(rule)} />
     </Panel>
   );
 }

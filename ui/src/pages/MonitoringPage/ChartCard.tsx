@@ -110,7 +110,11 @@ export default function ChartCard({ title, current, unit, points, series, range,
       const left = u.cursor.left ?? -1;
       setHover(index === null || index === undefined || left < 0 ? null : { index, left, width: element.clientWidth });
     };
-    const chart = new uPlot(chartOptions(element.clientWidth, series, range, () => spanRef.current, onHover), data, element);
+    const chart = new uPlot(
+      chartOptions(element.clientWidth, series, range, () => spanRef.current, onHover),
+      data,
+      element,
+    );
     plot.current = chart;
     const resize = new ResizeObserver(() => {
       if (element.clientWidth > 0) chart.setSize({ width: element.clientWidth, height: PLOT_HEIGHT });

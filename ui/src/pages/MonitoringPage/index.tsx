@@ -60,7 +60,15 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
       </div>
       {/* A past range's charts are drawn anew: their points are another kind than the live ones. */}
       <div className="mon-charts" key={range.id} data-range={range.id}>
-        <ChartCard title="CPU" unit="%" current={percentText(sample.cpu)} points={histories.cpu} series={CPU_SERIES} range={percentRange} span={span} />
+        <ChartCard
+          title="CPU"
+          unit="%"
+          current={percentText(sample.cpu)}
+          points={histories.cpu}
+          series={CPU_SERIES}
+          range={percentRange}
+          span={span}
+        />
         <ChartCard
           title="메모리"
           unit="%"
@@ -70,7 +78,15 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
           range={percentRange}
           span={span}
         />
-        <ChartCard title="로드" unit="" current={loadText(sample.load[0])} points={histories.load} series={LOAD_SERIES} range={autoRange} span={span} />
+        <ChartCard
+          title="로드"
+          unit=""
+          current={loadText(sample.load[0])}
+          points={histories.load}
+          series={LOAD_SERIES}
+          range={autoRange}
+          span={span}
+        />
         <ChartCard
           title="네트워크"
           unit={live ? ' B' : ' B/s'}
