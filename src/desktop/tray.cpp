@@ -47,7 +47,14 @@ void Tray::notify_alert(const QString& payload_json) {
     QString what = kinds.value(kind, kind);
     const QString subject = alert.value(QStringLiteral("subject")).toString();
     if (!subject.isEmpty()) what += QStringLiteral(" (") + subject + QStringLiteral(")");
-    const QString server = alert.value(QStringLiteral("serverId")).toString();
+    // The figure that crossed the line (a raise) or fell back under it (a clear).
+    const double value = alert.value(QStringLiteral("value")).toDouble();
+    if (kind == QStringLiteral("cpu") || kind == QStringLiteral("memory") || kind == QStringLiteral("disk"))
+        what += QStringLiteral(" ") + QString::number(value, 'f', 1) + QStringLiteral("%");
+    else if (kind == QStringLiteral("load"))
+        what += QStringLiteral(" ") + QString::number(value, 'f', 2);
+    QString server = alert.value(QStringLiteral("serverName")).toString();
+    if (server.isEmpty()) server = alert.value(QStringLiteral("serverId")).toString();
     icon_.showMessage(raised ? QStringLiteral("알림: ") + server : QStringLiteral("해제: ") + server, what,
                       raised ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
 }

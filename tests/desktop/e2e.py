@@ -184,8 +184,8 @@ def test_alert_notice_through_the_tray():
         assert "ok" in app.call("history_settings_set", {"settings": {"interval": 1}})
         notice = wait_for(lambda: program_windows(app) - before, 60, "no tray notice shown")
         raised = app.devtools.evaluate("window.__kvt.events.filter(([name]) => name === 'history-alert')"
-                                       ".map(([, payload]) => payload.change)")
-        assert raised == ["raised"], raised
+                                       ".map(([, payload]) => [payload.change, payload.alert.serverName])")
+        assert raised == [["raised", "Tray host"]], raised
         screenshot(os.path.join(ARTIFACTS, "alert-notice.png"))
         geometry = xdotool("getwindowgeometry", next(iter(notice)))
         assert "Position:" in geometry, geometry

@@ -221,8 +221,8 @@ TEST(HistoryService, PagePollsWithinTheFloorAreNotKeptAndRoundsEvaluateRules) {
     busy.memory_used = 50;
     const std::string output = "---DISKS---\n10 90 /\n---FAILED---\n";
     for (int i = 0; i < 4; ++i) {
-        history.record_status("web1", busy, output, true);
-        history.record_status("web1", busy, output, true);  // within the floor: dropped
+        history.record_status("web1", busy, output, true, "Web one");
+        history.record_status("web1", busy, output, true, "Web one");  // within the floor: dropped
         ASSERT_TRUE(history.flush());
         now_ms += 60'000;
     }
@@ -231,6 +231,7 @@ TEST(HistoryService, PagePollsWithinTheFloorAreNotKeptAndRoundsEvaluateRules) {
     ASSERT_EQ(events.size(), 1u);  // raised once, at 120 s, and not again
     EXPECT_EQ(events[0]["change"], "raised");
     EXPECT_EQ(events[0]["alert"]["kind"], "cpu");
+    EXPECT_EQ(events[0]["alert"]["serverName"], "Web one");  // for notices outside the page
     const Json counts = *history.alert_counts();
     EXPECT_EQ(counts["web1"], 1);
     const std::int64_t id = events[0]["alert"]["id"];

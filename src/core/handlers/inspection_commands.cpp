@@ -54,7 +54,9 @@ void get_server_status(std::string_view name, const Json& args, AppState& state,
     inspect_server(name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
                    [&state](const SshConnection& connection, const std::string& output) {
                        inspect::ServerStatus status = inspect::live_status(connection, output);
-                       if (state.history) state.history->record_status(connection.config.id, status, output, true);
+                       if (state.history)
+                           state.history->record_status(connection.config.id, status, output, true,
+                                                        connection.config.name);
                        return inspect::to_json(status);
                    });
 }

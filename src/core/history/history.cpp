@@ -63,11 +63,12 @@ Result<void> History::read(Work&& work) {
 }
 
 void History::record_status(const std::string& server_id, const inspect::ServerStatus& status, std::string_view output,
-                            bool from_page) {
+                            bool from_page, const std::string& server_name) {
     if (!db_) return;
     const std::int64_t now = clock_();
     {
         std::lock_guard guard(mutex_);
+        if (!server_name.empty()) names_[server_id] = server_name;
         if (from_page) {
             const auto last = last_sample_.find(server_id);
             const std::int64_t floor = settings_.interval > 0 ? std::min(kPageFloor, settings_.interval) : kPageFloor;
@@ -125,7 +126,11 @@ void History::emit_transitions(const std::vector<Json>& alerts, const std::vecto
     if (!emit_) return;
     for (std::size_t i = 0; i < alerts.size() && i < transitions.size(); ++i) {
         const bool raised = transitions[i].change == Transition::Change::Raised;
-        emit_(kAlertEvent, Json{{"change", raised ? "raised" : "cleared"}, {"alert", alerts[i]}});
+        Json alert = alerts[i];
+        // The operator's name of the server, for notices outside the page (the tray).
+        const auto name = names_.find(transitions[i].server_id);
+        alert["serverName"] = name != names_.end() ? name->second : transitions[i].server_id;
+        emit_(kAlertEvent, Json{{"change", raised ? "raised" : "cleared"}, {"alert", std::move(alert)}});
     }
 }
 

@@ -48,8 +48,9 @@ public:
 
     // A status run's output. A page's poll is kept only when the server's last
     // sample is older than the floor, so an open page does not multiply rows.
+    // `server_name` is the operator's name of the server, for the alert events.
     void record_status(const std::string& server_id, const inspect::ServerStatus& status, std::string_view output,
-                       bool from_page);
+                       bool from_page, const std::string& server_name = {});
     void record_unreachable(const std::string& server_id);
     // Whether the server has a sample newer than `seconds`.
     bool sampled_within(const std::string& server_id, std::int64_t seconds) const;
@@ -86,6 +87,7 @@ private:
     void load();
     template <class Work>
     Result<void> read(Work&& work);
+    // Under mutex_.
     void emit_transitions(const std::vector<Json>& alerts, const std::vector<Transition>& transitions);
 
     std::unique_ptr<store::Database> db_;
@@ -100,6 +102,7 @@ private:
     RuleEngine engine_;
     std::vector<Sample> pending_;
     std::unordered_map<std::string, std::int64_t> last_sample_;  // unix seconds
+    std::unordered_map<std::string, std::string> names_;
     std::int64_t last_prune_ = 0;
 };
 

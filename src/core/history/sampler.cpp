@@ -20,6 +20,7 @@ constexpr auto kTick = std::chrono::milliseconds(500);
 struct Observed {
     inspect::ServerStatus status;
     std::string output;
+    std::string name;
 };
 
 // A round's outstanding answers; the last one writes the round in one transaction.
@@ -109,7 +110,8 @@ void Sampler::start_round() {
                     *dead = connection;
                     return std::unexpected(result.error());
                 }
-                return Observed{inspect::live_status(connection, result->stdout_text), std::move(result->stdout_text)};
+                return Observed{inspect::live_status(connection, result->stdout_text), std::move(result->stdout_text),
+                                connection.config.name};
             },
             [this, round, id, dead](Result<Observed> observed) {
                 {
@@ -117,7 +119,7 @@ void Sampler::start_round() {
                     sampling_.erase(id);
                 }
                 if (observed) {
-                    history_.record_status(id, observed->status, observed->output, false);
+                    history_.record_status(id, observed->status, observed->output, false, observed->name);
                 } else if (*dead) {
                     history_.record_unreachable(id);
                     reconnect(id, std::move(**dead));
