@@ -100,20 +100,30 @@ TEST(StoreDatabase, UnopenableFolderLeavesHistoryOff) {
     EXPECT_TRUE(history.flush());  // recording without a store is a no-op, not a failure
 }
 
-TEST(PackedValues, TwoBytesKeepChartPrecision) {
+TEST(PackedValues, KeepChartPrecision) {
     for (const double value : {0.0, 0.01, 12.34, 20.47, 99.99, 100.0, 3.5e6, 1.25e9}) {
         const double back = *decode_value(encode_value(value));
         EXPECT_NEAR(back, value, std::max(0.006, value * 0.001)) << value;
     }
     EXPECT_EQ(*decode_value(encode_value(-5)), 0);
+    // A roll-up's range within 3 % of its own values, bursts and near-zero means included.
     PackedFigures figures;
-    figures.fixed[0] = Stats{1, 2, 3};
+    const std::array<Stats, 5> ranges = {
+        Stats{1, 2, 3}, Stats{0, 0.004, 1}, Stats{10, 1000, 1e7}, Stats{37.5, 37.5, 37.5}, Stats{0, 3.2, 100}};
+    for (std::size_t i = 0; i < ranges.size(); ++i) figures.fixed[i] = ranges[i];
     figures.disks.emplace_back(7, Stats{50, 60, 70});
     const std::string packed = pack_rollup(figures);
+    EXPECT_EQ(packed.size(), kFigureCount * 4 + 6);
     const PackedFigures back = unpack_rollup(packed.data(), packed.size());
-    ASSERT_TRUE(back.fixed[0]);
-    EXPECT_EQ(back.fixed[0]->high, 3);
-    EXPECT_FALSE(back.fixed[1]);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        ASSERT_TRUE(back.fixed[i]) << i;
+        EXPECT_NEAR(back.fixed[i]->mean, ranges[i].mean, std::max(0.006, ranges[i].mean * 0.001)) << i;
+        EXPECT_NEAR(back.fixed[i]->low, ranges[i].low, std::max(0.006, ranges[i].low * 0.03)) << i;
+        EXPECT_NEAR(back.fixed[i]->high, ranges[i].high, std::max(0.006, ranges[i].high * 0.03)) << i;
+        EXPECT_LE(back.fixed[i]->low, back.fixed[i]->mean);
+        EXPECT_GE(back.fixed[i]->high, back.fixed[i]->mean);
+    }
+    EXPECT_FALSE(back.fixed[5]);
     ASSERT_EQ(back.disks.size(), 1u);
     EXPECT_EQ(back.disks[0].first, 7);
     EXPECT_EQ(back.disks[0].second.mean, 60);
@@ -171,7 +181,7 @@ TEST(HistoryTables, RollUpsKeepMinMeanMaxAndRetentionRemovesOldRows) {
         // Disks are figures of their own.
         query.figure = "disk:/";
         const Json disk = *query_series(sql, query);
-        EXPECT_EQ(disk["points"][points.size() - 5][3], 44);
+        EXPECT_NEAR(disk["points"][points.size() - 5][3].get<double>(), 44, 44 * 0.03);  // ranges within 3 %
         query.figure = "nonsense";
         EXPECT_FALSE(query_series(sql, query));
     }));

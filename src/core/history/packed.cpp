@@ -1,5 +1,6 @@
 #include "history/packed.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kovrane::history {
@@ -17,7 +18,8 @@ void put16(std::string& out, std::uint16_t value) {
 class Reader {
 public:
     Reader(const void* data, std::size_t size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
-    bool has(std::size_t count) const { return at_ + 2 * count <= size_; }
+    bool has(std::size_t bytes) const { return at_ + bytes <= size_; }
+    std::uint8_t byte() { return data_[at_++]; }
     std::uint16_t next() {
         const std::uint16_t value = static_cast<std::uint16_t>(data_[at_] | (data_[at_ + 1] << 8));
         at_ += 2;
@@ -30,31 +32,54 @@ private:
     std::size_t at_ = 0;
 };
 
+// A roll-up's low and high take one byte each: how many twelfths of an octave
+// they lie below and above the mean (so within 3 %), up to a ratio of 2^21;
+// the mean keeps its two bytes. Ninety days of a hundred servers' roll-ups
+// stay well inside their budget that way.
+constexpr double kStepsPerOctave = 12;
+constexpr std::uint8_t kNoRatio = 0xff;
+// Highs are measured from at least this, so that a mean that rounds to zero
+// still carries its peak.
+constexpr double kRatioBase = 0.01;
+
+std::uint8_t ratio_code(double ratio) {
+    if (!(ratio > 1)) return 0;
+    if (!std::isfinite(ratio)) return kNoRatio - 1;
+    return static_cast<std::uint8_t>(
+        std::clamp<long>(std::lround(kStepsPerOctave * std::log2(ratio)), 0, kNoRatio - 1));
+}
+
+double from_ratio(std::uint8_t code) { return std::exp2(code / kStepsPerOctave); }
+
 void put_stats(std::string& out, const std::optional<Stats>& stats, bool with_range) {
     if (!stats) {
         put16(out, kAbsent);
         if (with_range) {
-            put16(out, kAbsent);
-            put16(out, kAbsent);
+            out.push_back(static_cast<char>(kNoRatio));
+            out.push_back(static_cast<char>(kNoRatio));
         }
         return;
     }
-    if (with_range) put16(out, encode_value(stats->low));
-    put16(out, encode_value(stats->mean));
-    if (with_range) put16(out, encode_value(stats->high));
+    const std::uint16_t mean = encode_value(stats->mean);
+    put16(out, mean);
+    if (!with_range) return;
+    // Against the mean as it will be read back, so that low <= mean <= high holds.
+    const double stored = *decode_value(mean);
+    out.push_back(static_cast<char>(stored > 0 ? ratio_code(stored / std::max(stats->low, 0.0)) : 0));
+    out.push_back(static_cast<char>(ratio_code(stats->high / std::max(stored, kRatioBase))));
 }
 
 std::optional<Stats> read_stats(Reader& in, bool with_range) {
+    const auto mean = decode_value(in.next());
     if (!with_range) {
-        auto value = decode_value(in.next());
-        if (!value) return std::nullopt;
-        return Stats{*value, *value, *value};
+        if (!mean) return std::nullopt;
+        return Stats{*mean, *mean, *mean};
     }
-    auto low = decode_value(in.next());
-    auto mean = decode_value(in.next());
-    auto high = decode_value(in.next());
-    if (!low || !mean || !high) return std::nullopt;
-    return Stats{*low, *mean, *high};
+    const std::uint8_t below = in.byte();
+    const std::uint8_t above = in.byte();
+    if (!mean) return std::nullopt;
+    const double high = above == 0 ? *mean : std::max(*mean, kRatioBase) * from_ratio(above);
+    return Stats{*mean / from_ratio(below), *mean, high};
 }
 
 std::string pack(const PackedFigures& figures, bool with_range) {
@@ -68,14 +93,14 @@ std::string pack(const PackedFigures& figures, bool with_range) {
 }
 
 PackedFigures unpack(const void* data, std::size_t size, bool with_range) {
-    const std::size_t width = with_range ? 3 : 1;
+    const std::size_t width = with_range ? 4 : 2;  // bytes per figure
     PackedFigures figures;
     Reader in(data, size);
     for (auto& stats : figures.fixed) {
         if (!in.has(width)) return figures;
         stats = read_stats(in, with_range);
     }
-    while (in.has(1 + width)) {
+    while (in.has(2 + width)) {
         const std::int64_t mount = in.next();
         if (auto stats = read_stats(in, with_range)) figures.disks.emplace_back(mount, *stats);
     }

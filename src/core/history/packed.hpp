@@ -1,7 +1,8 @@
 #pragma once
-// The compact form of a sample's or a roll-up's figures in the database. Each
+// The compact form of a sample's or a roll-up's figures in the database. A
 // value is two bytes: hundredths as an 11-bit mantissa and a 5-bit binary
-// exponent, exact below 20.48 and within 0.1 % above, up to 22 GB/s.
+// exponent, exact below 20.48 and within 0.1 % above, up to 22 GB/s. A
+// roll-up's low and high add one byte each, as ratios to its mean (within 3 %).
 #include <cstdint>
 #include <optional>
 #include <string>
