@@ -167,7 +167,9 @@ TEST(HistoryTables, RollUpsKeepMinMeanMaxAndRetentionRemovesOldRows) {
     ASSERT_TRUE(db->read([&](SQLite::Database& sql) {
         const std::int64_t oldest_raw = sql.execAndGet("SELECT min(ts) FROM samples").getInt64();
         EXPECT_GE(oldest_raw, end - 7 * 86400);
-        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), 10 * 288);
+        // Ten days of five-minute buckets, an hour to a row.
+        const std::int64_t first_hour = (kStart - kStart % kBucketSeconds) / 3600;
+        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), (end - 1) / 3600 - first_hour + 1);
         // A 30-day chart in steps of an hour: the first hours have their roll-ups, the rest are empty.
         SeriesQuery query{"web1", "cpu", end - 30 * 86400, end - 1, 3600};
         const Json series = *query_series(sql, query);
@@ -189,7 +191,8 @@ TEST(HistoryTables, RollUpsKeepMinMeanMaxAndRetentionRemovesOldRows) {
     ASSERT_TRUE(db->write([&](SQLite::Database& sql) { prune(sql, end + 85 * 86400, settings); }));
     ASSERT_TRUE(db->read([&](SQLite::Database& sql) {
         EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM samples").getInt64(), 0);
-        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), 5 * 288);
+        const std::int64_t cutoff_hour = (end - 5 * 86400) / 3600;
+        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), (end - 1) / 3600 - cutoff_hour + 1);
     }));
 }
 

@@ -131,4 +131,34 @@ std::string pack_rollup(const PackedFigures& figures) { return pack(figures, tru
 PackedFigures unpack_sample(const void* data, std::size_t size) { return unpack(data, size, false); }
 PackedFigures unpack_rollup(const void* data, std::size_t size) { return unpack(data, size, true); }
 
+std::string pack_hour(const std::vector<RolledBucket>& buckets) {
+    std::string out;
+    for (const RolledBucket& bucket : buckets) {
+        const std::string figures = pack_rollup(bucket.figures);
+        out.push_back(static_cast<char>(bucket.slot));
+        put16(out, static_cast<std::uint16_t>(std::min(bucket.samples, 0xffff)));
+        put16(out, static_cast<std::uint16_t>(figures.size()));
+        out += figures;
+    }
+    return out;
+}
+
+std::vector<RolledBucket> unpack_hour(const void* data, std::size_t size) {
+    std::vector<RolledBucket> buckets;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t at = 0;
+    while (at + 5 <= size) {
+        RolledBucket bucket;
+        bucket.slot = bytes[at];
+        bucket.samples = bytes[at + 1] | (bytes[at + 2] << 8);
+        const std::size_t length = bytes[at + 3] | (bytes[at + 4] << 8);
+        at += 5;
+        if (at + length > size) break;
+        bucket.figures = unpack_rollup(bytes + at, length);
+        at += length;
+        buckets.push_back(std::move(bucket));
+    }
+    return buckets;
+}
+
 }  // namespace kovrane::history

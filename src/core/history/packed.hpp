@@ -28,10 +28,20 @@ struct PackedFigures {
     std::vector<std::pair<std::int64_t, Stats>> disks;  // mount id, stats
 };
 
+// One five-minute bucket of an hour's roll-up row.
+struct RolledBucket {
+    int slot = 0;  // its place in the hour, 0-11
+    int samples = 0;
+    PackedFigures figures;
+};
+
 // A raw sample carries one value per figure (low = mean = high).
 std::string pack_sample(const PackedFigures& figures);
 std::string pack_rollup(const PackedFigures& figures);
 PackedFigures unpack_sample(const void* data, std::size_t size);
 PackedFigures unpack_rollup(const void* data, std::size_t size);
+// An hour's buckets: slot (1 byte), samples and length (2 bytes each), then the roll-up.
+std::string pack_hour(const std::vector<RolledBucket>& buckets);
+std::vector<RolledBucket> unpack_hour(const void* data, std::size_t size);
 
 }  // namespace kovrane::history

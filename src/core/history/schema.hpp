@@ -34,15 +34,17 @@ CREATE TABLE samples (
     figures BLOB,
     PRIMARY KEY (server, ts)
 ) WITHOUT ROWID;
--- Five-minute roll-ups (bucket = unix time / 300) with the min, mean and max
--- of each figure. Keyed by time first, so that rows are appended and pages
--- stay full; one server's range is read by point look-ups.
+-- Five-minute roll-ups with the min, mean and max of each figure, an hour of
+-- one server to a row (hour = unix time / 3600; `buckets` packs each bucket
+-- with samples, see packed.hpp): one row's overhead for twelve buckets keeps
+-- ninety days of a hundred servers small. Keyed by time first, so that rows
+-- are appended and pages stay full; one server's range is read by point
+-- look-ups.
 CREATE TABLE rollups (
-    bucket INTEGER NOT NULL,
+    hour INTEGER NOT NULL,
     server INTEGER NOT NULL,
-    samples INTEGER NOT NULL,
-    figures BLOB NOT NULL,
-    PRIMARY KEY (bucket, server)
+    buckets BLOB NOT NULL,
+    PRIMARY KEY (hour, server)
 ) WITHOUT ROWID;
 -- Alert rules: server_id NULL applies to every server.
 CREATE TABLE alert_rules (

@@ -189,10 +189,8 @@ void roll_up(SQLite::Database& db, std::int64_t until_bucket) {
     SQLite::Statement read(db,
                            "SELECT ts, figures FROM samples WHERE server = ? AND ts >= ? AND ts < ? "
                            "AND connected = 1 ORDER BY ts");
-    SQLite::Statement write(db,
-                            "INSERT OR REPLACE INTO rollups (bucket, server, samples, figures) VALUES (?, ?, ?, ?)");
-    // Buckets in time order, then servers: rows are appended at the table's end.
-    std::map<std::pair<std::int64_t, std::int64_t>, std::pair<int, std::string>> rows;
+    // Hours in time order, then servers: rows are appended at the table's end.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<RolledBucket>> rows;
     for (const std::int64_t server : servers) {
         read.reset();
         read.bind(1, server);
@@ -208,7 +206,8 @@ void roll_up(SQLite::Database& db, std::int64_t until_bucket) {
             for (std::size_t i = 0; i < kFigureCount; ++i) figures.fixed[i] = fixed[i].stats();
             for (const auto& [mount, accumulator] : disks)
                 if (auto stats = accumulator.stats()) figures.disks.emplace_back(mount, *stats);
-            rows[{bucket, server}] = {count, pack_rollup(figures)};
+            rows[{bucket / kBucketsPerHour, server}].push_back(
+                {static_cast<int>(bucket % kBucketsPerHour), count, std::move(figures)});
             count = 0;
             fixed = {};
             disks.clear();
@@ -228,12 +227,25 @@ void roll_up(SQLite::Database& db, std::int64_t until_bucket) {
         }
         flush();
     }
-    for (const auto& [key, row] : rows) {
+    // An hour rolled up in parts (every round adds its newest bucket) keeps the buckets it had.
+    SQLite::Statement read_hour(db, "SELECT buckets FROM rollups WHERE hour = ? AND server = ?");
+    SQLite::Statement write(db, "INSERT OR REPLACE INTO rollups (hour, server, buckets) VALUES (?, ?, ?)");
+    for (auto& [key, buckets] : rows) {
+        read_hour.reset();
+        read_hour.bind(1, key.first);
+        read_hour.bind(2, key.second);
+        if (read_hour.executeStep()) {
+            const SQLite::Column blob = read_hour.getColumn(0);
+            for (RolledBucket& kept : unpack_hour(blob.getBlob(), static_cast<std::size_t>(blob.getBytes())))
+                if (std::ranges::find(buckets, kept.slot, &RolledBucket::slot) == buckets.end())
+                    buckets.push_back(std::move(kept));
+            std::ranges::sort(buckets, {}, &RolledBucket::slot);
+        }
+        const std::string packed = pack_hour(buckets);
         write.reset();
         write.bind(1, key.first);
         write.bind(2, key.second);
-        write.bind(3, row.first);
-        write.bind(4, row.second.data(), static_cast<int>(row.second.size()));
+        write.bind(3, packed.data(), static_cast<int>(packed.size()));
         write.exec();
     }
     put_setting(db, "rolled_until", until_bucket);
@@ -249,8 +261,8 @@ void prune(SQLite::Database& db, std::int64_t now, const Settings& settings) {
         raw.exec();
     }
     const std::int64_t rollup_cutoff = now - settings.rollup_days * kDay;
-    SQLite::Statement rollups(db, "DELETE FROM rollups WHERE bucket < ?");
-    rollups.bind(1, rollup_cutoff / kBucketSeconds);
+    SQLite::Statement rollups(db, "DELETE FROM rollups WHERE hour < ?");
+    rollups.bind(1, rollup_cutoff / kBucketSeconds / kBucketsPerHour);
     rollups.exec();
     SQLite::Statement alerts(db, "DELETE FROM alerts WHERE cleared IS NOT NULL AND cleared < ?");
     alerts.bind(1, rollup_cutoff);
@@ -317,18 +329,22 @@ Result<Json> query_series(SQLite::Database& db, const SeriesQuery& query) {
     if (query.step >= kBucketSeconds) {
         const std::int64_t rolled = rolled_until(db);
         const std::int64_t last_bucket = std::min(rolled, query.to / kBucketSeconds + 1) - 1;
+        const std::int64_t first_bucket = query.from / kBucketSeconds;
         SQLite::Statement rollups(db,
-                                  "WITH RECURSIVE b(x) AS (SELECT ?1 UNION ALL SELECT x + 1 FROM b WHERE x < ?2) "
-                                  "SELECT r.bucket, r.samples, r.figures FROM b JOIN rollups r "
-                                  "ON r.bucket = b.x AND r.server = ?3");
-        rollups.bind(1, query.from / kBucketSeconds);
-        rollups.bind(2, last_bucket);
+                                  "WITH RECURSIVE h(x) AS (SELECT ?1 UNION ALL SELECT x + 1 FROM h WHERE x < ?2) "
+                                  "SELECT r.hour, r.buckets FROM h JOIN rollups r ON r.hour = h.x AND r.server = ?3");
+        rollups.bind(1, first_bucket / kBucketsPerHour);
+        rollups.bind(2, last_bucket / kBucketsPerHour);
         rollups.bind(3, *server);
         while (rollups.executeStep()) {
-            const SQLite::Column blob = rollups.getColumn(2);
-            auto stats = pick(unpack_rollup(blob.getBlob(), static_cast<std::size_t>(blob.getBytes())), slot);
-            Accumulator* span = span_of(rollups.getColumn(0).getInt64() * kBucketSeconds);
-            if (stats && span) span->add(*stats, rollups.getColumn(1).getInt());
+            const SQLite::Column blob = rollups.getColumn(1);
+            for (const RolledBucket& rolled : unpack_hour(blob.getBlob(), static_cast<std::size_t>(blob.getBytes()))) {
+                const std::int64_t bucket = rollups.getColumn(0).getInt64() * kBucketsPerHour + rolled.slot;
+                if (bucket < first_bucket || bucket > last_bucket) continue;
+                auto stats = pick(rolled.figures, slot);
+                Accumulator* span = span_of(bucket * kBucketSeconds);
+                if (stats && span) span->add(*stats, rolled.samples);
+            }
         }
         raw_from = std::max(query.from, rolled * kBucketSeconds);
     }

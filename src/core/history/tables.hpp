@@ -15,6 +15,7 @@
 namespace kovrane::history {
 
 inline constexpr std::int64_t kBucketSeconds = 300;
+inline constexpr std::int64_t kBucketsPerHour = 3600 / kBucketSeconds;
 
 // Settings kept in the database, with their defaults.
 struct Settings {
