@@ -167,9 +167,9 @@ TEST(HistoryTables, RollUpsKeepMinMeanMaxAndRetentionRemovesOldRows) {
     ASSERT_TRUE(db->read([&](SQLite::Database& sql) {
         const std::int64_t oldest_raw = sql.execAndGet("SELECT min(ts) FROM samples").getInt64();
         EXPECT_GE(oldest_raw, end - 7 * 86400);
-        // Ten days of five-minute buckets, an hour to a row.
+        // Ten days of five-minute buckets, an hour to a row; the hour in progress is not rolled up yet.
         const std::int64_t first_hour = (kStart - kStart % kBucketSeconds) / 3600;
-        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), (end - 1) / 3600 - first_hour + 1);
+        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), end / 3600 - first_hour);
         // A 30-day chart in steps of an hour: the first hours have their roll-ups, the rest are empty.
         SeriesQuery query{"web1", "cpu", end - 30 * 86400, end - 1, 3600};
         const Json series = *query_series(sql, query);
@@ -192,7 +192,7 @@ TEST(HistoryTables, RollUpsKeepMinMeanMaxAndRetentionRemovesOldRows) {
     ASSERT_TRUE(db->read([&](SQLite::Database& sql) {
         EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM samples").getInt64(), 0);
         const std::int64_t cutoff_hour = (end - 5 * 86400) / 3600;
-        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), (end - 1) / 3600 - cutoff_hour + 1);
+        EXPECT_EQ(sql.execAndGet("SELECT count(*) FROM rollups").getInt64(), end / 3600 - cutoff_hour);
     }));
 }
 

@@ -173,6 +173,9 @@ void insert_samples(SQLite::Database& db, const std::vector<Sample>& samples) {
 std::int64_t rolled_until(SQLite::Database& db) { return setting(db, "rolled_until").value_or(0); }
 
 void roll_up(SQLite::Database& db, std::int64_t until_bucket) {
+    // Whole hours only, each once: its row is appended whole, so pages stay
+    // full; queries read the hour in progress from the raw samples.
+    until_bucket -= until_bucket % kBucketsPerHour;
     std::int64_t from_bucket = rolled_until(db);
     if (from_bucket >= until_bucket) return;
     if (from_bucket == 0) {
@@ -227,20 +230,8 @@ void roll_up(SQLite::Database& db, std::int64_t until_bucket) {
         }
         flush();
     }
-    // An hour rolled up in parts (every round adds its newest bucket) keeps the buckets it had.
-    SQLite::Statement read_hour(db, "SELECT buckets FROM rollups WHERE hour = ? AND server = ?");
     SQLite::Statement write(db, "INSERT OR REPLACE INTO rollups (hour, server, buckets) VALUES (?, ?, ?)");
-    for (auto& [key, buckets] : rows) {
-        read_hour.reset();
-        read_hour.bind(1, key.first);
-        read_hour.bind(2, key.second);
-        if (read_hour.executeStep()) {
-            const SQLite::Column blob = read_hour.getColumn(0);
-            for (RolledBucket& kept : unpack_hour(blob.getBlob(), static_cast<std::size_t>(blob.getBytes())))
-                if (std::ranges::find(buckets, kept.slot, &RolledBucket::slot) == buckets.end())
-                    buckets.push_back(std::move(kept));
-            std::ranges::sort(buckets, {}, &RolledBucket::slot);
-        }
+    for (const auto& [key, buckets] : rows) {
         const std::string packed = pack_hour(buckets);
         write.reset();
         write.bind(1, key.first);

@@ -33,8 +33,8 @@ Result<Settings> merge_settings(Settings settings, const Json& json);
 
 void insert_samples(SQLite::Database& db, const std::vector<Sample>& samples);
 
-// Rolls every whole five-minute bucket before `until_bucket` that is not yet
-// rolled up; remembers how far it got.
+// Rolls up the five-minute buckets of every whole hour before `until_bucket`
+// that is not yet rolled up; remembers how far it got (an hour's start).
 void roll_up(SQLite::Database& db, std::int64_t until_bucket);
 std::int64_t rolled_until(SQLite::Database& db);
 
