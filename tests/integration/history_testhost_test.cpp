@@ -123,7 +123,8 @@ TEST_F(HistoryTesthostTest, FullDiskFailedUnitAndStoppedSshdRaiseAndClear) {
     const std::string pid_file = "/run/kvt-history-sshd.pid";
     const std::string start_sshd = "/usr/sbin/sshd -p " + std::to_string(kPort) + " -o PidFile=" + pid_file;
     // Each connection's processes form a session of their own under the listener.
-    const std::string stop_sshd = "listener=$(cat " + pid_file + "); for session in $(pgrep -P $listener); do "
+    const std::string stop_sshd = "listener=$(cat " + pid_file +
+                                  "); for session in $(pgrep -P $listener); do "
                                   "pkill -s $session; done; kill $listener";
     ASSERT_EQ(on_host(start_sshd), 0);
     const Json config = server("hist", testhost("SUDO_USER"), password_auth(testhost("SUDO_PASSWORD")),

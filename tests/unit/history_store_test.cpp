@@ -108,8 +108,8 @@ TEST(PackedValues, KeepChartPrecision) {
     EXPECT_EQ(*decode_value(encode_value(-5)), 0);
     // A roll-up's range within 3 % of its own values, bursts and near-zero means included.
     PackedFigures figures;
-    const std::array<Stats, 5> ranges = {
-        Stats{1, 2, 3}, Stats{0, 0.004, 1}, Stats{10, 1000, 1e7}, Stats{37.5, 37.5, 37.5}, Stats{0, 3.2, 100}};
+    const std::array<Stats, 5> ranges = {Stats{1, 2, 3}, Stats{0, 0.004, 1}, Stats{10, 1000, 1e7},
+                                         Stats{37.5, 37.5, 37.5}, Stats{0, 3.2, 100}};
     for (std::size_t i = 0; i < ranges.size(); ++i) figures.fixed[i] = ranges[i];
     figures.disks.emplace_back(7, Stats{50, 60, 70});
     const std::string packed = pack_rollup(figures);
