@@ -7,8 +7,18 @@
 // and acknowledging the alert takes the badge away.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { WebSocket } from 'ws';
-import { connect, needsTesthost, onTesthost, openPage, serverEntry, shot, testhostServer, uiForTests, waitUntil } from './support.mjs';
+import {
+  callBesideThePage,
+  connect,
+  needsTesthost,
+  onTesthost,
+  openPage,
+  serverEntry,
+  shot,
+  testhostServer,
+  uiForTests,
+  waitUntil,
+} from './support.mjs';
 
 const ui = uiForTests();
 
@@ -16,22 +26,7 @@ const ui = uiForTests();
 const INTERVAL = 3;
 const MOUNT = '/mnt/kvt-e2e-fill';
 
-/** A command to the core as a second client of the relay, beside the page. */
-function core(cmd, args) {
-  return new Promise((resolve, reject) => {
-    const socket = new WebSocket(ui().relay.url);
-    socket.once('error', reject);
-    socket.once('open', () => socket.send(JSON.stringify({ id: 'beside', cmd, args })));
-    socket.on('message', (data) => {
-      const message = JSON.parse(String(data));
-      if (message.id !== 'beside') return;
-      socket.close();
-      if ('err' in message) reject(new Error(message.err));
-      else resolve(message.ok);
-    });
-  });
-}
-
+const core = (cmd, args) => callBesideThePage(ui().relay, cmd, args);
 const now = () => Math.floor(Date.now() / 1000);
 const rawCpu = (serverId, from) => core('history_query', { serverId, figure: 'cpu', from, to: now() + 1 });
 const samplesSince = async (serverId, from) => (await rawCpu(serverId, from)).points.filter((point) => point[2] !== null).length;

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
+import { WebSocket } from 'ws';
 import { startRelay } from '../relay/startRelay.mjs';
 
 const uiRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -220,6 +221,22 @@ export function watchRequests(page) {
 }
 
 /** The sidebar entry of a server. */
+/** One command to the core as a second client of the relay, beside the page; answers its `ok`. */
+export function callBesideThePage(relay, cmd, args) {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(relay.url);
+    socket.once('error', reject);
+    socket.once('open', () => socket.send(JSON.stringify({ id: 'beside', cmd, args })));
+    socket.on('message', (data) => {
+      const message = JSON.parse(String(data));
+      if (message.id !== 'beside') return;
+      socket.close();
+      if ('err' in message) reject(new Error(message.err));
+      else resolve(message.ok);
+    });
+  });
+}
+
 export function serverEntry(page, serverId) {
   return page.locator(`[data-testid="server-entry"][data-server-id="${serverId}"]`);
 }
