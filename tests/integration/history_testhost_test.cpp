@@ -4,6 +4,7 @@
 // stand-in for the archive's security suite) shows as a pending security
 // update until it is installed. Rule durations and the sampling interval are
 // set short by the test, so each alert comes within seconds.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -139,12 +140,22 @@ TEST_F(HistoryTesthostTest, FullDiskFailedUnitAndStoppedSshdRaiseAndClear) {
         ok("alert_rule_save", {{"rule", scoped}});
     }
 
-    // A small file system filled past the threshold.
+    // A small file system filled past the threshold, beside a container's own
+    // mount, which is not a disk of the server's (a new path per container).
+    const std::string container_shm = "/var/lib/docker/containers/kvt/mounts/shm";
+    ASSERT_EQ(on_host("mkdir -p " + container_shm + " && mount -t tmpfs -o size=1m shm " + container_shm), 0);
     ASSERT_EQ(on_host("mkdir -p /mnt/kvt-fill && mount -t tmpfs -o size=4m tmpfs /mnt/kvt-fill && "
                       "dd if=/dev/zero of=/mnt/kvt-fill/blob bs=64k count=62"),
               0);
     const Json disk = wait_for("raised", "disk", "/mnt/kvt-fill", within(4));
     EXPECT_GE(disk.value("value", 0.0), 90);
+    on_host("umount " + container_shm + "; rm -rf /var/lib/docker");
+    const Json servers = ok("history_servers", Json::object());
+    const auto hist = std::ranges::find_if(servers, [](const Json& entry) { return entry["serverId"] == "hist"; });
+    ASSERT_NE(hist, servers.end()) << servers.dump();
+    const Json& figures = (*hist)["figures"];
+    EXPECT_NE(std::ranges::find(figures, Json("disk:/mnt/kvt-fill")), figures.end()) << figures.dump();
+    EXPECT_EQ(std::ranges::find(figures, Json("disk:" + container_shm)), figures.end()) << figures.dump();
     on_host("rm -f /mnt/kvt-fill/blob");
     wait_for("cleared", "disk", "/mnt/kvt-fill", within(0));
     on_host("umount /mnt/kvt-fill; rmdir /mnt/kvt-fill");

@@ -15,6 +15,9 @@ namespace kovrane::history {
 std::uint16_t encode_value(double value);
 std::optional<double> decode_value(std::uint16_t code);
 
+// The highest mount number a packed sample or roll-up can name.
+inline constexpr std::int64_t kMountNumberMax = 0xffff;
+
 // The min, mean and max of a figure over a span of samples.
 struct Stats {
     double low = 0;

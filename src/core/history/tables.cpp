@@ -153,9 +153,12 @@ void insert_samples(SQLite::Database& db, const std::vector<Sample>& samples) {
         PackedFigures figures;
         for (std::size_t i = 0; i < kFigureCount; ++i)
             if (sample.figures[i]) figures.fixed[i] = Stats{*sample.figures[i], *sample.figures[i], *sample.figures[i]};
-        for (const DiskUse& disk : sample.disks)
-            figures.disks.emplace_back(number_of(add_mount, find_mount, server, disk.mount),
-                                       Stats{disk.percent, disk.percent, disk.percent});
+        for (const DiskUse& disk : sample.disks) {
+            const std::int64_t mount = number_of(add_mount, find_mount, server, disk.mount);
+            // The packed form names a disk in two bytes: a later mount is not kept rather than read as another.
+            if (mount <= kMountNumberMax)
+                figures.disks.emplace_back(mount, Stats{disk.percent, disk.percent, disk.percent});
+        }
         insert.reset();
         insert.bind(1, server);
         insert.bind(2, sample.ts);

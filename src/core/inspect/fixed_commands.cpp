@@ -14,8 +14,10 @@ namespace {
 // interface but loopback when all are virtual, as in a container.
 // SWAP, CORES, DISKS and FAILED feed the history and its alerts: every disk
 // but the kernel's own memory file systems (a tmpfs the operator mounted
-// elsewhere can fill up like a disk), and the units systemd holds failed
-// (nothing where there is no systemd).
+// elsewhere can fill up like a disk) and the per-container mounts of
+// container runtimes (new paths with every container, on the disk that is
+// listed anyway), and the units systemd holds failed (nothing where there is
+// no systemd).
 constexpr std::array<std::string_view, 26> kStatusPieces = {
     R"(echo "---CPU---")",
     R"(grep 'cpu ' /proc/stat)",
@@ -39,7 +41,8 @@ constexpr std::array<std::string_view, 26> kStatusPieces = {
     R"(getconf _NPROCESSORS_ONLN)",
     R"(echo "---DISKS---")",
     R"(df -B1 -PT -x devtmpfs -x squashfs 2>/dev/null | awk 'NR > 1 { mount = $7; for (i = 8; i <= NF; i++) mount = mount " " $i; )"
-    R"(if ($2 == "tmpfs" && mount ~ /^\/(run|dev|sys|proc)(\/|$)/) next; print $4, $5, mount }')",
+    R"(if ($2 == "tmpfs" && mount ~ /^\/(run|dev|sys|proc)(\/|$)/) next; )"
+    R"(if (mount ~ /^\/var\/lib\/(docker|containers|kubelet)\//) next; print $4, $5, mount }')",
     R"(echo "---FAILED---")",
     R"((systemctl list-units --state=failed --no-legend --plain 2>/dev/null | awk '{print $1}'; true))",
     R"(echo "---NET---")",
