@@ -122,11 +122,21 @@ TEST_F(HistoryTesthostTest, FullDiskFailedUnitAndStoppedSshdRaiseAndClear) {
     // it cuts this test's connection and no other test's.
     constexpr int kPort = 2222;
     const std::string pid_file = "/run/kvt-history-sshd.pid";
-    const std::string start_sshd = "/usr/sbin/sshd -p " + std::to_string(kPort) + " -o PidFile=" + pid_file;
+    // sshd goes to the background before it listens: the start waits for the port.
+    const std::string start_sshd = "/usr/sbin/sshd -p " + std::to_string(kPort) + " -o PidFile=" + pid_file +
+                                   " && for i in $(seq 300); do ss -Hltn 'sport = :" + std::to_string(kPort) +
+                                   "' | grep -q . && exit 0; sleep 0.1; done; exit 1";
     // Each connection's processes form a session of their own under the listener.
     const std::string stop_sshd = "listener=$(cat " + pid_file +
                                   "); for session in $(pgrep -P $listener); do "
-                                  "pkill -s $session; done; kill $listener";
+                                  "pkill -s $session; done; kill $listener; "
+                                  "while kill -0 $listener 2>/dev/null; do sleep 0.1; done; rm -f " +
+                                  pid_file;
+    // What an earlier run that failed half-way left behind.
+    on_host(
+        "umount /mnt/kvt-fill /var/lib/docker/containers/kvt/mounts/shm; rm -rf /mnt/kvt-fill /var/lib/docker; "
+        "systemctl reset-failed kvt-hist-broken.service; [ ! -f " +
+        pid_file + " ] || { " + stop_sshd + "; }");
     ASSERT_EQ(on_host(start_sshd), 0);
     const Json config = server("hist", testhost("SUDO_USER"), password_auth(testhost("SUDO_PASSWORD")),
                                root("SudoSame"), testhost("SSHD_HOST"), kPort);
