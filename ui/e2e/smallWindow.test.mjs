@@ -178,6 +178,10 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   );
   await checkPage(page, 'monitoring');
 
+  await openPage(page, 'alerts');
+  await page.getByTestId('alert-rule').first().waitFor();
+  await checkPage(page, 'alerts', { fits: true });
+
   await openPage(page, 'services');
   await page.getByTestId('services-page').waitFor();
   await checkPage(page, 'services', { fits: true });

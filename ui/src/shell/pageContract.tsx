@@ -42,6 +42,8 @@ export { useAction, type ActionContext, type Actions } from '../lib/runners/useA
 export { useLater } from '../lib/runners/useLater';
 export { alert, confirm, saveFileDialog } from '../bridge/dialogs';
 export { PulseDot } from './PulseDot';
+export { alertsChanged } from './useAlertCounts';
+export { usePendingUpdates, type PendingUpdatesState } from './usePendingUpdates';
 export { RefreshButton } from './RefreshButton';
 
 /** The centred "서버에 연결하세요" shown by pages that need a connection. */
