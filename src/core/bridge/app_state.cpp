@@ -10,11 +10,13 @@ AppState::AppState(const std::filesystem::path& data_dir, unsigned worker_thread
 
 AppState::~AppState() {
     connects.wait_all();
+    // Connections first: their last answers still go through the pool.
+    ssh.close_all();
     pool.join();
     // Terminal readers emit through event_sink_, which goes before the members.
     pty.close_all();
 }
 
-unsigned AppState::default_worker_threads() { return std::max(32u, 4 * std::thread::hardware_concurrency()); }
+unsigned AppState::default_worker_threads() { return std::max(4u, std::thread::hardware_concurrency()); }
 
 }  // namespace kovrane::bridge
