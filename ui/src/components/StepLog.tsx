@@ -1,6 +1,6 @@
 // The live log of a multi-step run, kept scrolled to its newest line.
 import { useEffect, useRef } from 'react';
-import type { StepLogLine } from '../lib/steps';
+import type { StepLogLine } from '../lib/runners/steps';
 import './components.css';
 
 const MARK = { start: '▶ ', ok: '✓ ', fail: '✕ ', output: '', stopped: '■ ' } as const;

@@ -3,7 +3,7 @@
 import { Suspense, useMemo, useState } from 'react';
 import { alert } from '../bridge/dialogs';
 import { invoke } from '../bridge/transport';
-import { fetchServerStatus } from '../lib/serverStatus';
+import { fetchServerStatus } from '../lib/runners/serverStatus';
 import { secretsLoaded, useStore } from '../store/appStore';
 import { createConnectFlow } from './connectFlow';
 import { TerminalWorkspace, pageComponent } from './pageTable';

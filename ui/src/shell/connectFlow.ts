@@ -1,7 +1,7 @@
 // Turning a click on a server into a connection: at most one connect per
 // server in flight, the Dashboard after success, a message box after failure.
 import type { StoreApi } from 'zustand';
-import { errorText } from '../lib/run';
+import { errorText } from '../lib/pure/outcome';
 import type { StoreState } from '../store/store';
 import type { ServerStatus } from '../store/types';
 

@@ -3,18 +3,29 @@
 // runners, the quoting rule and the shared formatting helpers.
 export { invoke, listen, isDesktopApp } from '../bridge/transport';
 export { useStore, secretsLoaded } from '../store/appStore';
-export { run, runResult, runMarked, runWithSecrets, errorText, type ActionOutcome, type CommandResult, type Secrets } from '../lib/run';
-export { writeRootFile, DEFAULT_BACKUP_DIR, type RootFileOptions } from '../lib/rootFile';
-export { runJob, followJob, findJobs, taskScript, aptGet, type JobResult, type JobState, type JobHandle, type FoundJob } from '../lib/job';
-export { runSteps, type Step, type StepLogLine } from '../lib/steps';
-export { runMysql, sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/mysql';
-export { shellQuote, escapeSingleQuotes } from '../lib/quote';
-export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/format';
-export { singleFlight } from '../lib/singleFlight';
-export { useActiveServer, isActiveAndConnected, isConnected, useServerStatus, updateStatus, type ActiveServer } from '../lib/activeServer';
-export { usePageData, type LoadContext, type PageData } from '../lib/usePageData';
-export { useAction, type ActionContext, type Actions } from '../lib/useAction';
-export { useLater } from '../lib/useLater';
+export { run, runResult, runMarked, runWithSecrets } from '../lib/runners/run';
+export { errorText, type ActionOutcome, type CommandResult, type Secrets } from '../lib/pure/outcome';
+export { writeRootFile } from '../lib/runners/rootFile';
+export { DEFAULT_BACKUP_DIR, type RootFileOptions } from '../lib/pure/rootFileCommand';
+export { runJob, followJob, findJobs } from '../lib/runners/job';
+export { taskScript, aptGet, type JobResult, type JobState, type JobHandle, type FoundJob } from '../lib/pure/jobScript';
+export { runSteps, type Step, type StepLogLine } from '../lib/runners/steps';
+export { runMysql } from '../lib/runners/mysql';
+export { sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/pure/mysqlText';
+export { shellQuote, escapeSingleQuotes } from '../lib/pure/quote';
+export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/pure/format';
+export { singleFlight } from '../lib/pure/singleFlight';
+export {
+  useActiveServer,
+  isActiveAndConnected,
+  isConnected,
+  useServerStatus,
+  updateStatus,
+  type ActiveServer,
+} from '../lib/runners/activeServer';
+export { usePageData, type LoadContext, type PageData } from '../lib/runners/usePageData';
+export { useAction, type ActionContext, type Actions } from '../lib/runners/useAction';
+export { useLater } from '../lib/runners/useLater';
 export { alert, confirm, saveFileDialog } from '../bridge/dialogs';
 export { PulseDot } from './PulseDot';
 export { RefreshButton } from './RefreshButton';

@@ -1,6 +1,6 @@
 // The snippets panel's form for an operator's own snippet.
 import { useState } from 'react';
-import { newId } from '../lib/format';
+import { newId } from '../lib/pure/format';
 import type { Snippet } from '../store/types';
 import { EMPTY_SNIPPET_FORM, snippetFromForm, type SnippetForm } from './snippetList';
 

@@ -1,9 +1,9 @@
 // Bytes between the terminal widget and a pty session. Sessions speak Base64
 // of raw bytes both ways; text goes out as UTF-8.
 
-import { bytesToBase64 } from '../lib/base64';
+import { bytesToBase64 } from '../lib/pure/base64';
 
-export { base64ToBytes, bytesToBase64 } from '../lib/base64';
+export { base64ToBytes, bytesToBase64 } from '../lib/pure/base64';
 
 const utf8 = new TextEncoder();
 

@@ -1,5 +1,5 @@
 // Which snippets the panel lists, and what a snippet sends to the terminal.
-import { shellQuote } from '../lib/quote';
+import { shellQuote } from '../lib/pure/quote';
 import type { Snippet } from '../store/types';
 
 export type SnippetFilter = { kind: 'favourites' } | { kind: 'all' } | { kind: 'category'; name: string };

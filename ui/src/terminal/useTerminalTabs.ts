@@ -2,12 +2,12 @@
 // automatic tab, restyling, refitting and focus, and closing every session
 // when the UI ends.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { newId } from '../lib/format';
+import { newId } from '../lib/pure/format';
 import { useStore } from '../store/appStore';
 import type { ServerRecord } from '../store/types';
 import { activeAfterClose, automaticTabServer } from './tabRules';
 import type { TermPrefs } from './terminalPrefs';
-import { TerminalSession } from './terminalSession';
+import { TerminalSession } from './terminalRunner';
 
 export interface TerminalTab {
   id: string;

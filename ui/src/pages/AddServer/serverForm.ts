@@ -1,7 +1,7 @@
 // The editor's form and the server record it stands for: filling the form
 // from a stored record and building the record that is tested and saved.
 // The shared integer rule straight from its module: this file stays free of the store.
-import { parseLeadingInt } from '../../lib/format';
+import { parseLeadingInt } from '../../lib/pure/format';
 import type { AuthMethod, RootMethod, ServerRecord } from '../../store/types';
 
 export type AuthKind = AuthMethod['type'];

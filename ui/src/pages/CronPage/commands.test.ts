@@ -6,7 +6,7 @@ import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import os from 'node:os';
 import path from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { withMarker } from '../../lib/markers';
+import { withMarker } from '../../lib/pure/markers';
 import { addCommand, deleteCommand, runNowCommand } from './commands';
 
 let dir: string;

@@ -2,7 +2,7 @@
 // the page's fixed names; the line to add or delete travels in an owner-only
 // file ($KOVRANE_CRONLINE), never in the text: no shell's echo rewrites it
 // and no sudo log shows it. A crontab that cannot be read is never replaced.
-import { shellQuote } from '../../lib/quote';
+import { shellQuote } from '../../lib/pure/quote';
 
 export const CRON_USERS = ['root', 'www-data', 'ubuntu'] as const;
 export type CronUser = (typeof CRON_USERS)[number];

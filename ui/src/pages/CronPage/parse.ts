@@ -2,8 +2,8 @@
 // that it is byte for byte the file (the command path drops carriage returns
 // and escape sequences): entries keep the line exactly as written, which is
 // what delete matches and what run-now runs.
-import { decodeBase64Utf8 } from '../../lib/base64';
-import { nonEmptyLines, taggedLines } from '../../lib/parse';
+import { decodeBase64Utf8 } from '../../lib/pure/base64';
+import { nonEmptyLines, taggedLines } from '../../lib/pure/parse';
 
 export { decodeBase64Utf8 };
 

@@ -1,8 +1,8 @@
 // The Cron page's data and actions: the chosen user's crontab through the
 // page data hook, add, delete and run-now pinned to the server they started on.
 import { useCallback, useEffect, useState } from 'react';
-import { checkCronSchedule } from '../../lib/validate';
-import { statusOf, withStatus, withoutMarkers } from '../../lib/markers';
+import { checkCronSchedule } from '../../lib/pure/validate';
+import { statusOf, withStatus, withoutMarkers } from '../../lib/pure/markers';
 import { confirm, errorText, run, runMarked, useAction, useLater, usePageData } from '../../shell/pageContract';
 import { addCommand, deleteCommand, lineSecret, listCommand, runNowCommand, type CronUser } from './commands';
 import { parseListing, type CronEntry, type CronListing } from './parse';

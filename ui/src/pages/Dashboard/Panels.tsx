@@ -2,7 +2,7 @@
 import { HardDrive, Info, Server } from 'lucide-react';
 import type { ServerStatus } from '../../store/types';
 import { diskView, isServiceUp, systemRows } from './metrics';
-import type { DiskInfo, ServiceInfo } from '../../lib/records';
+import type { DiskInfo, ServiceInfo } from '../../lib/pure/records';
 
 function EmptyList({ loading }: { loading: boolean }) {
   return <div className="dash-empty">{loading ? '...' : '없음'}</div>;

@@ -1,5 +1,5 @@
 // The five activity counters and the reader of the activity command's output.
-import { parseLeadingInt } from '../../lib/format';
+import { parseLeadingInt } from '../../lib/pure/format';
 
 export interface ActivityCounters {
   who: number;

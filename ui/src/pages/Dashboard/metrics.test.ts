@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ServerStatus } from '../../store/types';
 import { diskPercent, diskView, isServiceUp, metricCards, systemRows } from './metrics';
-import type { DiskInfo } from '../../lib/records';
+import type { DiskInfo } from '../../lib/pure/records';
 
 // get_server_status and get_disks as the core answered them for the test sshd.
 const TEST_HOST_STATUS: ServerStatus = {

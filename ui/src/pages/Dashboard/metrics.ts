@@ -1,7 +1,7 @@
 // What the cards and panels show for a status snapshot (none stored yet: undefined).
-import { formatBytes, percentOf, usageColor } from '../../lib/format';
+import { formatBytes, percentOf, usageColor } from '../../lib/pure/format';
 import type { ServerStatus } from '../../store/types';
-import type { DiskInfo } from '../../lib/records';
+import type { DiskInfo } from '../../lib/pure/records';
 
 export type MetricKind = 'cpu' | 'memory' | 'disk' | 'network';
 

@@ -1,8 +1,8 @@
 // The Dashboard's live data: a refresh on opening, on every change of the
 // active server or its connection, on the refresh button and every 5 s.
 import { invoke, run, updateStatus, usePageData, type LoadContext, type PageData } from '../../shell/pageContract';
-import { fetchServerStatus } from '../../lib/serverStatus';
-import type { DiskInfo, ServiceInfo } from '../../lib/records';
+import { fetchServerStatus } from '../../lib/runners/serverStatus';
+import type { DiskInfo, ServiceInfo } from '../../lib/pure/records';
 import { NO_ACTIVITY, parseActivity, type ActivityCounters } from './activity';
 import { ACTIVITY_COMMAND } from './commands';
 

@@ -20,7 +20,7 @@ import {
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { VirtualTable, type Column } from '../../components/VirtualTable';
-import { formatBytes } from '../../lib/format';
+import { formatBytes } from '../../lib/pure/format';
 import { iconKind, isEditable, type IconKind } from './fileText';
 import { displayName, type FileEntry } from './listing';
 

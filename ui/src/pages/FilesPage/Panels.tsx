@@ -1,9 +1,9 @@
 // The viewer, the properties card, the rename bar and the transfer list.
 import { Download, Pencil, Save, X } from 'lucide-react';
 import { useRef } from 'react';
-import { formatBytes } from '../../lib/format';
+import { formatBytes } from '../../lib/pure/format';
 import { displayName } from './listing';
-import { formatRate } from './transfers';
+import { formatRate } from './transferRunner';
 import type { PropsCard, Transfer, Viewer } from './useFiles';
 
 export function ViewerPanel({

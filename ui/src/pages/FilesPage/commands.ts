@@ -2,7 +2,7 @@
 // quoting helper, or octal bytes for names that are not UTF-8); "--" comes
 // before the operands; errors are folded into the output so a failure can be
 // shown. The changing ones are run through the marked runner.
-import { shellQuote } from '../../lib/quote';
+import { shellQuote } from '../../lib/pure/quote';
 import { pathWord } from './listing';
 
 export const EXISTS_MARKER = 'KOVRANE_EXISTS';

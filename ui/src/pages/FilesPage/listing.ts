@@ -4,8 +4,8 @@
 // symbolic link points to ("/" for a directory). Names are kept as texts in
 // which a byte that is not part of valid UTF-8 stands as U+DC80..U+DCFF, so a
 // command can address exactly that name again (see pathWord).
-import { lines } from '../../lib/parse';
-import { shellQuote } from '../../lib/quote';
+import { lines } from '../../lib/pure/parse';
+import { shellQuote } from '../../lib/pure/quote';
 
 export interface FileEntry {
   permissions: string;

@@ -2,7 +2,7 @@
 // sends all its commands there; every change runs as root with a marker and
 // shows its failure; transfers report progress and can be cancelled.
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { checkDestructivePath } from '../../lib/guards';
+import { checkDestructivePath } from '../../lib/pure/guards';
 import {
   alert,
   confirm,
@@ -42,7 +42,7 @@ import {
   SIZE_TAG,
   TOO_BIG_TAG,
 } from './commands';
-import { base64ToBytes } from '../../lib/base64';
+import { base64ToBytes } from '../../lib/pure/base64';
 import { decodeText, EDIT_LIMIT, encodeText, opensAsInfo, type Eol } from './fileText';
 import { childPath, displayName, hasRawBytes, listCommand, parseListing, type FileEntry } from './listing';
 import {
@@ -56,7 +56,7 @@ import {
   verify,
   watchProgress,
   type Moved,
-} from './transfers';
+} from './transferRunner';
 
 export const START_DIR = '/var/www';
 /** Exact bytes read as root travel as Base64 inside the 2 MiB output limit. */

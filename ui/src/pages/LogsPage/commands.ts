@@ -3,7 +3,7 @@
 // world-readable file as the login user (no sudo, so its own 3-second
 // polling adds nothing to the auth log) and fall back to root only for the
 // rest.
-import { shellQuote } from '../../lib/quote';
+import { shellQuote } from '../../lib/pure/quote';
 import { SOURCES, pathAssignment, type LogSource } from './sources';
 
 export const STATUS_PREFIX = 'KOVRANE_LOG=';

@@ -1,6 +1,6 @@
 // Readers of the Logs page's output and the pure rules of its views. Pure;
 // stray lines (a login banner, a profile script) are ignored.
-import { lines, nonEmptyLines, sections } from '../../lib/parse';
+import { lines, nonEmptyLines, sections } from '../../lib/pure/parse';
 import { STATUS_PREFIX } from './commands';
 import { SOURCES } from './sources';
 

@@ -3,7 +3,7 @@
 // busy bar shows it and the other buttons wait.
 import { useCallback, useState } from 'react';
 import { run, runMarked, useAction, usePageData } from '../../shell/pageContract';
-import { checkDestructivePath } from '../../lib/guards';
+import { checkDestructivePath } from '../../lib/pure/guards';
 import type { Notices } from '../../components/useNotices';
 import { LOGROTATE_COMMAND, deleteArchivesCommand, emptyCommand, probeCommand, vacuumCommand, type VacuumOption } from './commands';
 import { parseProbe, sizeText, type LogFileRow, type LogOverview } from './parse';

@@ -3,7 +3,7 @@
 import { Container as ContainerIcon, Layers, Plug, Users } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { containerRunning, containerStatusWords } from './figures';
-import type { PortInfo } from '../../lib/records';
+import type { PortInfo } from '../../lib/pure/records';
 import type { Container, LoggedInUser, ServiceState } from './types';
 
 function Panel({ icon, title, testId, children }: { icon: ReactNode; title: string; testId: string; children: ReactNode }) {

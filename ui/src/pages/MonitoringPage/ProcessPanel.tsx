@@ -6,7 +6,7 @@ import { Cpu, Loader2, X } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { cpuTone, heldRows, memTone, topProcesses, type ProcessRow, type SortKey } from './processes';
 import { percentText } from './figures';
-import type { ProcessInfo } from '../../lib/records';
+import type { ProcessInfo } from '../../lib/pure/records';
 
 interface ProcessPanelProps {
   processes: ProcessInfo[];

@@ -1,7 +1,7 @@
 // Reads the output of the detail command: cuts it at its "::NAME::" markers
 // and turns each section into the records the panels and cards show.
-import { parseLeadingInt } from '../../lib/format';
-import { nonEmptyLines, sections } from '../../lib/parse';
+import { parseLeadingInt } from '../../lib/pure/format';
+import { nonEmptyLines, sections } from '../../lib/pure/parse';
 import type { Container, DetailData, LoggedInUser, ServiceState, WebTotals } from './types';
 import { parseWebLog } from './webLog';
 

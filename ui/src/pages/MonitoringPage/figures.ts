@@ -1,6 +1,6 @@
 // How the page writes its numbers: current values, card texts, hover values
 // and the footer.
-import { formatBytes } from '../../lib/format';
+import { formatBytes } from '../../lib/pure/format';
 import type { ServerStatus } from '../../store/types';
 
 /** One decimal and a percent sign: "12.5%". */

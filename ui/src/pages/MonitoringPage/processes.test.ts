@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cpuTone, heldRows, killQuestion, memTone, topProcesses, TOP_ROWS } from './processes';
-import type { ProcessInfo } from '../../lib/records';
+import type { ProcessInfo } from '../../lib/pure/records';
 
 function process(pid: number, cpu: number | null, mem: number | null): ProcessInfo {
   return { pid, user: 'root', cpu, mem, command: `cmd ${pid}`, mem_bytes: 0, time: '0:00' };

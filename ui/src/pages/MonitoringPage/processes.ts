@@ -1,5 +1,5 @@
 // The process TOP panel: ordering, cut and the colour of each figure.
-import type { ProcessInfo } from '../../lib/records';
+import type { ProcessInfo } from '../../lib/pure/records';
 
 export type SortKey = 'cpu' | 'mem';
 

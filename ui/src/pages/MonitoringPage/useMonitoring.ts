@@ -5,13 +5,13 @@
 // reaches the page.
 import { useCallback } from 'react';
 import { confirm, invoke, run, updateStatus, useAction, usePageData, type LoadContext } from '../../shell/pageContract';
-import { fetchServerStatus } from '../../lib/serverStatus';
+import { fetchServerStatus } from '../../lib/runners/serverStatus';
 import type { ServerStatus } from '../../store/types';
 import { DETAIL_COMMAND } from './detailCommand';
 import { parseDetail } from './detailParsers';
 import { killQuestion } from './processes';
 import { appendSample, EMPTY_HISTORIES, sampleOf, timeLabel, type CounterReading, type Histories, type Sample } from './samples';
-import type { PortInfo, ProcessInfo } from '../../lib/records';
+import type { PortInfo, ProcessInfo } from '../../lib/pure/records';
 import type { DetailData } from './types';
 
 export const FAST_INTERVAL_MS = 3000;

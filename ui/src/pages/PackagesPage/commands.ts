@@ -1,8 +1,8 @@
 // The Packages page's command texts. Catalogue names are the page's own
 // constants and enter unquoted; names read from the server (what a removal
 // would take along) enter only as single-quoted words.
-import { aptGet, taskScript } from '../../lib/job';
-import { shellQuote } from '../../lib/quote';
+import { aptGet, taskScript } from '../../lib/pure/jobScript';
+import { shellQuote } from '../../lib/pure/quote';
 import { CATALOGUE, packagesOf, type CatalogueEntry } from './catalogue';
 
 export const INSTALLED_MARK = 'KOVRANE_PKG_INSTALLED';

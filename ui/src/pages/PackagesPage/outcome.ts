@@ -1,7 +1,7 @@
 // How a finished install or removal reads on its card: the job's exit status
 // first, then the check of the package itself; a job the page stopped
 // following is reported as such, never as done.
-import type { JobResult } from '../../lib/job';
+import type { JobResult } from '../../lib/pure/jobScript';
 
 export type PackageAction = 'install' | 'remove';
 

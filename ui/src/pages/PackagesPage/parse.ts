@@ -1,5 +1,5 @@
 // Readers of the Packages page's command output. Pure; never throw.
-import { lines, nonEmptyLines, sections, tokens } from '../../lib/parse';
+import { lines, nonEmptyLines, sections, tokens } from '../../lib/pure/parse';
 import { CATALOGUE, packagesOf, type CatalogueEntry } from './catalogue';
 import { ABSENT_MARK, INSTALLED_MARK, MISSING_INDEX } from './commands';
 

@@ -1,7 +1,7 @@
 // The Security page's command texts. Everything is read in one root run
 // (sections "---NAME---"): sshd's effective settings need root, and so do
 // auth.log and the journal of other users.
-import { shellQuote } from '../../lib/quote';
+import { shellQuote } from '../../lib/pure/quote';
 
 export type Protocol = 'tcp' | 'udp';
 

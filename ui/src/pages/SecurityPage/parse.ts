@@ -1,7 +1,7 @@
 // Readers of the Security page's output: ufw's numbered status and its added
 // rules, fail2ban's banned list, sshd's settings, the listening sockets and
 // the failed-login count. Pure; stray lines are ignored, nothing throws.
-import { lines, nonEmptyLines, tokens } from '../../lib/parse';
+import { lines, nonEmptyLines, tokens } from '../../lib/pure/parse';
 
 export interface FirewallRule {
   number: number;

@@ -3,7 +3,7 @@
 // They are conservative: a rule counts only when it lets anyone in on TCP to
 // the port (a rule for some sources or one interface may not cover the
 // operator, so it does not count).
-import { lines, tokens } from '../../lib/parse';
+import { lines, tokens } from '../../lib/pure/parse';
 
 /** Ports of a ufw target such as "22/tcp", "22", "1000:2000/tcp", "22,80/tcp" or the "OpenSSH" profile, for TCP. */
 export function targetCovers(target: string, port: number): boolean {

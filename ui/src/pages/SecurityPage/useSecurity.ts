@@ -3,8 +3,8 @@
 // that could shut the SSH port read the firewall afresh first.
 import { useCallback } from 'react';
 import { confirm, errorText, run, runMarked, useAction, usePageData } from '../../shell/pageContract';
-import { sections } from '../../lib/parse';
-import { checkIpv4, checkPort } from '../../lib/validate';
+import { sections } from '../../lib/pure/parse';
+import { checkIpv4, checkPort } from '../../lib/pure/validate';
 import type { Notices } from '../../components/useNotices';
 import { checkItems, type CheckItem } from './checks';
 import {

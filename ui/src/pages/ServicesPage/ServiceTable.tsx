@@ -1,7 +1,7 @@
 // The table of services with their state and the start, stop and restart buttons.
 import { LoaderCircle, Play, RotateCw, Square } from 'lucide-react';
 import type { ServiceAction } from './commands';
-import type { ServiceInfo } from '../../lib/records';
+import type { ServiceInfo } from '../../lib/pure/records';
 import { rowActions, stateBadge } from './filter';
 
 const BUTTONS: Record<ServiceAction, { title: string; icon: typeof Play; className: string }> = {

@@ -1,8 +1,8 @@
 // The two commands the Services page runs as root. The service name comes
 // from the server, so it enters only as one single-quoted word; "--" keeps a
 // name that begins with a dash from being read as an option.
-import { FAIL_MARKER, OK_MARKER } from '../../lib/markers';
-import { shellQuote } from '../../lib/quote';
+import { FAIL_MARKER, OK_MARKER } from '../../lib/pure/markers';
+import { shellQuote } from '../../lib/pure/quote';
 
 export type ServiceAction = 'start' | 'stop' | 'restart';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ServiceInfo } from '../../lib/records';
+import type { ServiceInfo } from '../../lib/pure/records';
 import { filterServices, rowActions, stateBadge, type StateFilter } from './filter';
 
 const service = (name: string, status: string): ServiceInfo => ({

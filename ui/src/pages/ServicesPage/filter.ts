@@ -1,5 +1,5 @@
 // Which services the table shows, and how a state is drawn.
-import type { ServiceInfo } from '../../lib/records';
+import type { ServiceInfo } from '../../lib/pure/records';
 
 export type StateFilter = 'all' | 'active' | 'inactive' | 'failed';
 

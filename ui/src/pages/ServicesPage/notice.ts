@@ -1,7 +1,7 @@
 // What the operator is told after an action, decided from the marker the
 // action command prints and, after a start, from the unit's state.
-import { markerOutcome, withoutMarkers } from '../../lib/markers';
-import { keyValues } from '../../lib/parse';
+import { markerOutcome, withoutMarkers } from '../../lib/pure/markers';
+import { keyValues } from '../../lib/pure/parse';
 import type { ServiceAction } from './commands';
 
 export interface ServiceNotice {

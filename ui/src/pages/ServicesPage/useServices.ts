@@ -4,7 +4,7 @@
 import { useCallback, useState } from 'react';
 import { errorText, invoke, run, useAction, useLater, usePageData } from '../../shell/pageContract';
 import { serviceActionCommand, serviceStateCommand, type ServiceAction } from './commands';
-import type { ServiceInfo } from '../../lib/records';
+import type { ServiceInfo } from '../../lib/pure/records';
 import {
   BRIDGE_FAILURE_NOTICE_MS,
   NOTICE_MS,

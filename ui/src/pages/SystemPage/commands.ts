@@ -1,9 +1,9 @@
 // The System page's command texts. Values the operator typed enter only after
 // their check and as single-quoted words; every change prints how it ended
 // (the marked runner adds the marker) and reports what went wrong.
-import { aptGet, taskScript } from '../../lib/job';
-import { shellQuote } from '../../lib/quote';
-import { DEFAULT_BACKUP_DIR } from '../../lib/rootFile';
+import { aptGet, taskScript } from '../../lib/pure/jobScript';
+import { shellQuote } from '../../lib/pure/quote';
+import { DEFAULT_BACKUP_DIR } from '../../lib/pure/rootFileCommand';
 
 /** Where earlier versions of files this page rewrites are kept. */
 export const BACKUP_DIR = DEFAULT_BACKUP_DIR;

@@ -1,7 +1,7 @@
 // Readers of the System page's output. Pure; never throw.
-import { base64ToBytes } from '../../lib/base64';
-import { lines, sections, toInt, tokens } from '../../lib/parse';
-import { checkIpv4 } from '../../lib/validate';
+import { base64ToBytes } from '../../lib/pure/base64';
+import { lines, sections, toInt, tokens } from '../../lib/pure/parse';
+import { checkIpv4 } from '../../lib/pure/validate';
 
 export interface Overview {
   hostname: string;

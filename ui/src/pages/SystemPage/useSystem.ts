@@ -19,7 +19,7 @@ import {
   type JobResult,
   type JobState,
 } from '../../shell/pageContract';
-import { checkHostName } from '../../lib/validate';
+import { checkHostName } from '../../lib/pure/validate';
 import {
   AUTO_OFF_COMMAND,
   AUTO_ON_TASK,

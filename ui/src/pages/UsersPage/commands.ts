@@ -2,7 +2,7 @@
 // name check or from the server's own list, and always as one single-quoted
 // word after "--"; passwords never stand in a text: chpasswd reads its
 // "user:password" line from the owner-only file named by $KOVRANE_CHPASSWD.
-import { shellQuote } from '../../lib/quote';
+import { shellQuote } from '../../lib/pure/quote';
 
 /** The variable the secret-file command fills with the path of the chpasswd line. */
 export const CHPASSWD_FILE = 'KOVRANE_CHPASSWD';

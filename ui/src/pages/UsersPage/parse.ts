@@ -1,6 +1,6 @@
 // Readers of the Users page's command output: pure, never throwing, tolerant
 // of stray lines that profile scripts print.
-import { lines, nonEmptyLines, sections, taggedLines, tokens, toInt } from '../../lib/parse';
+import { lines, nonEmptyLines, sections, taggedLines, tokens, toInt } from '../../lib/pure/parse';
 
 export interface Account {
   username: string;

@@ -1,6 +1,6 @@
 // What the Users page allows: account names, the shells it offers, and the
 // account guard that keeps the operator from locking themselves out.
-import { checkAccountChange } from '../../lib/guards';
+import { checkAccountChange } from '../../lib/pure/guards';
 
 export interface ShellChoice {
   path: string;

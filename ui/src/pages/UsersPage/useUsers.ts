@@ -4,7 +4,7 @@
 // afterwards, and shown busy for at least 600 ms.
 import { useCallback, useMemo, useState } from 'react';
 import { useNotices, type Notices } from '../../components/useNotices';
-import { checkPasswordCharacters } from '../../lib/validate';
+import { checkPasswordCharacters } from '../../lib/pure/validate';
 import { errorText, run, runMarked, useAction, usePageData, type ActionContext } from '../../shell/pageContract';
 import {
   GROUPS_COMMAND,

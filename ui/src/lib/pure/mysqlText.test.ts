@@ -9,7 +9,7 @@ import {
   sqlIdentifier,
   sqlString,
   unescapeBatchField,
-} from './mysql';
+} from './mysqlText';
 
 describe('quoting for statements', () => {
   it.each([

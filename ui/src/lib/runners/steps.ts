@@ -1,7 +1,8 @@
 // Multi-step runs (site removal, application recipes, site creation): one
 // server pinned for the whole run, each step judged by its marker, the run
 // stopped at the first failure, and a live log of what happened.
-import { runMarked, type Secrets } from './run';
+import type { Secrets } from '../pure/outcome';
+import { runMarked } from './run';
 
 export interface Step {
   label: string;

@@ -7,7 +7,6 @@
 import { statusOf } from './markers';
 import { lines } from './parse';
 import { shellQuote } from './quote';
-import { errorText, runWithSecrets } from './run';
 
 /** The members of a server record that say how to log in to its database server. */
 export interface DbLogin {
@@ -54,20 +53,21 @@ export interface MysqlOptions {
   xml?: boolean;
 }
 
-const SQL = 'KOVRANE_SQL';
-const MYCNF = 'KOVRANE_MYCNF';
+/** The secrets that carry the statement and the option file. */
+export const MYSQL_STATEMENT = 'KOVRANE_SQL';
+export const MYSQL_OPTIONS = 'KOVRANE_MYCNF';
 
 /** The command text; the rows and the client's complaints come back in separate sections. */
 export function mysqlCommand(withPassword: boolean, options: MysqlOptions = {}): string {
   const args = ['mysql'];
-  if (withPassword) args.push(`--defaults-extra-file="$${MYCNF}"`);
+  if (withPassword) args.push(`--defaults-extra-file="$${MYSQL_OPTIONS}"`);
   args.push(options.xml ? '-X' : '-B');
   if (options.noColumnNames) args.push('-N');
   if (options.database !== undefined) args.push(shellQuote(`--database=${options.database}`));
   return [
     'e=$(mktemp) || exit 1',
     'echo ::ROWS::',
-    `${args.join(' ')} <"$${SQL}" 2>"$e"`,
+    `${args.join(' ')} <"$${MYSQL_STATEMENT}" 2>"$e"`,
     'rc=$?',
     'echo ::ERRORS::',
     'cat "$e"; rm -f "$e"',
@@ -181,26 +181,4 @@ export function mysqlErrorCode(result: MysqlResult): number | null {
     if (match) return Number(match[1]);
   }
   return null;
-}
-
-/**
- * Runs `sql` with the login of `login` on the server (as root by default, so
- * a socket login is the system's root). Never rejects: a refused call is a
- * failed result with the core's text.
- */
-export async function runMysql(
-  serverId: string,
-  login: DbLogin,
-  sql: string,
-  options: MysqlOptions & { root?: boolean } = {},
-): Promise<MysqlResult> {
-  try {
-    const cnf = optionFile(login);
-    const secrets: Record<string, string> = { [SQL]: sql };
-    if (cnf !== null) secrets[MYCNF] = cnf;
-    const result = await runWithSecrets(serverId, mysqlCommand(cnf !== null, options), secrets, options.root ?? true);
-    return parseMysqlOutput(result?.stdout ?? '', options.xml);
-  } catch (error) {
-    return { ok: false, rows: [], columns: [], errors: [], status: null, error: errorText(error) || '오류' };
-  }
 }

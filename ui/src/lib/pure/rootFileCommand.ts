@@ -1,10 +1,9 @@
-// Writing a whole file as root. The content travels as a secret file, never in
+// The command that writes a whole file as root. The content travels as a secret file, never in
 // the command text: no here-document end marker can collide with a line of it,
 // no sudo log or process list shows it, and its size is not bound by the
 // command line. An existing file keeps its owner and mode (its inode is
 // rewritten in place); a new one is made with the given mode.
 import { shellQuote } from './quote';
-import { runMarked, type ActionOutcome } from './run';
 
 /** Where earlier versions go: outside every directory a server program reads its configuration from. */
 export const DEFAULT_BACKUP_DIR = '/var/backups/kovrane';
@@ -20,7 +19,8 @@ export interface RootFileOptions {
   asLoginUser?: boolean;
 }
 
-const CONTENT = 'KOVRANE_CONTENT';
+/** The secret that carries the file's content. */
+export const ROOT_FILE_CONTENT = 'KOVRANE_CONTENT';
 
 /** The file name a backup of `path` gets: the path with "/" as "_", and the time. */
 export function backupName(path: string, now: Date): string {
@@ -47,21 +47,10 @@ export function rootFileCommand(path: string, options: RootFileOptions = {}, now
     'set -e',
     `if [ -e ${target} ]; then`,
     `  [ -f ${target} ] || { echo ${shellQuote(`일반 파일이 아닙니다: ${path}`)}; exit 1; }`,
-    `  ${backup}cat -- "$${CONTENT}" > ${target}`,
+    `  ${backup}cat -- "$${ROOT_FILE_CONTENT}" > ${target}`,
     'else',
-    `  install -m ${mode}${owner} -- "$${CONTENT}" ${target}`,
+    `  install -m ${mode}${owner} -- "$${ROOT_FILE_CONTENT}" ${target}`,
     'fi',
     ') 2>&1',
   ].join('\n');
-}
-
-/** Writes `content` to `path` on the server; the outcome says whether the file now holds it. */
-export function writeRootFile(serverId: string, path: string, content: string, options: RootFileOptions = {}): Promise<ActionOutcome> {
-  let command: string;
-  try {
-    command = rootFileCommand(path, options);
-  } catch (error) {
-    return Promise.resolve({ ok: false, output: '', error: (error as Error).message });
-  }
-  return runMarked(serverId, command, { root: !options.asLoginUser, secrets: { [CONTENT]: content } });
 }

@@ -6,8 +6,8 @@
 // their server is still the active, connected one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isActiveAndConnected } from './activeServer';
-import { createRefreshGate } from './refreshGate';
-import { errorText } from './run';
+import { createRefreshGate } from '../pure/refreshGate';
+import { errorText } from '../pure/outcome';
 import { useShown } from './useShown';
 
 export interface LoadContext<T> {

@@ -1,7 +1,7 @@
 // The active server as pages see it, from the store: which one, its record,
 // whether it is connected, and the same questions for answers that arrive later.
-import { useStore } from '../store/appStore';
-import type { ServerRecord, ServerStatus } from '../store/types';
+import { useStore } from '../../store/appStore';
+import type { ServerRecord, ServerStatus } from '../../store/types';
 
 export interface ActiveServer {
   serverId: string | null;

@@ -4,7 +4,7 @@
 // (with its size limit).
 import { errorText, invoke, listen, run, runMarked } from '../../shell/pageContract';
 import { placeUploadCommand, removeCommand, sha256Command, shaOf } from './commands';
-import { bytesToBase64 } from '../../lib/base64';
+import { bytesToBase64 } from '../../lib/pure/base64';
 import { sha256Hex } from './fileText';
 
 export const BASE64_LIMIT = 50 * 1024 * 1024;

@@ -3,8 +3,9 @@
 // or a shell could trip on, and what comes back of awkward values.
 import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { testhostEnv } from '../../test-support/core';
-import { startLiveCore, sudoServer, type LiveCore } from '../../test-support/liveCore';
+import { mysqlErrorCode, sqlString } from '../pure/mysqlText';
+import { testhostEnv } from '../../../test-support/core';
+import { startLiveCore, sudoServer, type LiveCore } from '../../../test-support/liveCore';
 
 const host = testhostEnv();
 const PASSWORD = `p#1\\x"y 'q' $HOME ${process.pid}`;
@@ -24,15 +25,15 @@ describe.skipIf(host === null)('runMysql on the test server (needs KOVRANE_TESTH
     const made = await mysql.runMysql(
       id,
       socket,
-      `DROP USER IF EXISTS ${mysql.sqlString(ACCOUNT)}@'localhost';\n` +
-        `CREATE USER ${mysql.sqlString(ACCOUNT)}@'localhost' IDENTIFIED BY ${mysql.sqlString(PASSWORD)};\n` +
-        `CREATE DATABASE IF NOT EXISTS \`kvt kit\`;\nGRANT ALL ON \`kvt kit\`.* TO ${mysql.sqlString(ACCOUNT)}@'localhost';`,
+      `DROP USER IF EXISTS ${sqlString(ACCOUNT)}@'localhost';\n` +
+        `CREATE USER ${sqlString(ACCOUNT)}@'localhost' IDENTIFIED BY ${sqlString(PASSWORD)};\n` +
+        `CREATE DATABASE IF NOT EXISTS \`kvt kit\`;\nGRANT ALL ON \`kvt kit\`.* TO ${sqlString(ACCOUNT)}@'localhost';`,
     );
     expect(made).toMatchObject({ ok: true });
   }, 60_000);
 
   afterAll(async () => {
-    await mysql?.runMysql(id, socket, `DROP USER IF EXISTS ${mysql.sqlString(ACCOUNT)}@'localhost'; DROP DATABASE IF EXISTS \`kvt kit\`;`);
+    await mysql?.runMysql(id, socket, `DROP USER IF EXISTS ${sqlString(ACCOUNT)}@'localhost'; DROP DATABASE IF EXISTS \`kvt kit\`;`);
     await core?.stop();
   });
 
@@ -43,7 +44,7 @@ describe.skipIf(host === null)('runMysql on the test server (needs KOVRANE_TESTH
     });
     const asLoginUser = await mysql.runMysql(id, socket, 'SELECT 1', { root: false });
     expect(asLoginUser.ok).toBe(false);
-    expect(mysql.mysqlErrorCode(asLoginUser)).toBe(1698);
+    expect(mysqlErrorCode(asLoginUser)).toBe(1698);
   });
 
   it('logs in with the password from the option file, which neither a command text nor a log shows', async () => {
@@ -57,7 +58,7 @@ describe.skipIf(host === null)('runMysql on the test server (needs KOVRANE_TESTH
     });
     const wrong = await mysql.runMysql(id, { ...withPassword, db_password: `${PASSWORD}x` }, 'SELECT 1');
     expect(wrong.ok).toBe(false);
-    expect(mysql.mysqlErrorCode(wrong)).toBe(1045);
+    expect(mysqlErrorCode(wrong)).toBe(1045);
     for (const log of [host!.TESTHOST_COMMAND_LOG, host!.SSHD_SUDO_LOG]) {
       expect(readFileSync(log, 'utf8')).not.toContain(`$HOME ${process.pid}`);
     }
@@ -65,7 +66,7 @@ describe.skipIf(host === null)('runMysql on the test server (needs KOVRANE_TESTH
 
   it('reads back tabs, line breaks, backslashes and NULL; XML tells NULL from the text "NULL"', async () => {
     const value = "a\tb\nc\\d 'e' `f` 한글";
-    const sql = `SELECT ${mysql.sqlString(value)} AS v, NULL AS n, 'NULL' AS t, ${mysql.sqlString('<&>"')} AS x`;
+    const sql = `SELECT ${sqlString(value)} AS v, NULL AS n, 'NULL' AS t, ${sqlString('<&>"')} AS x`;
     const batch = await mysql.runMysql(id, socket, sql, { noColumnNames: true });
     expect(batch).toMatchObject({ ok: true, rows: [[value, null, null, '<&>"']] });
     const xml = await mysql.runMysql(id, socket, sql, { xml: true });
@@ -74,20 +75,15 @@ describe.skipIf(host === null)('runMysql on the test server (needs KOVRANE_TESTH
 
   it('keeps a literal closed under NO_BACKSLASH_ESCAPES, and reports the ERROR line of a bad statement', async () => {
     const attack = "\\'; SELECT 'second statement";
-    const result = await mysql.runMysql(
-      id,
-      socket,
-      `SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';\nSELECT ${mysql.sqlString(attack)} AS v;`,
-      {
-        noColumnNames: true,
-      },
-    );
+    const result = await mysql.runMysql(id, socket, `SET SESSION sql_mode='NO_BACKSLASH_ESCAPES';\nSELECT ${sqlString(attack)} AS v;`, {
+      noColumnNames: true,
+    });
     // One row, the text itself (its backslash doubled, as that mode reads it): no second statement ran.
     expect(result).toMatchObject({ ok: true, rows: [["\\\\'; SELECT 'second statement"]] });
 
     const bad = await mysql.runMysql(id, socket, 'SELECT TABLE_SCHEMA FROM information_schema.nothing');
     expect(bad).toMatchObject({ ok: false, status: 1 });
     expect(bad.error).toBe("ERROR 1109 (42S02) at line 1: Unknown table 'nothing' in information_schema");
-    expect(mysql.mysqlErrorCode(bad)).toBe(1109);
+    expect(mysqlErrorCode(bad)).toBe(1109);
   });
 });

@@ -2,17 +2,9 @@
 // exec_sudo_command with root rights, exec_with_secrets when the command needs
 // secrets. A non-zero exit status is not an error of the call; a failed call
 // rejects with the core's error text.
-import { invoke } from '../bridge/transport';
-import { lastLines, markerOutcome, withMarker, withoutMarkers } from './markers';
-
-export interface CommandResult {
-  stdout?: string;
-  stderr?: string;
-  exit_code?: number;
-}
-
-/** Secret texts by shell variable name: the command finds each file's path in "$NAME". */
-export type Secrets = Record<string, string>;
+import { invoke } from '../../bridge/transport';
+import { withMarker } from '../pure/markers';
+import { errorText, outcomeOf, type ActionOutcome, type CommandResult, type Secrets } from '../pure/outcome';
 
 /** The whole result of one command. */
 export function runResult(serverId: string, command: string, root = false): Promise<CommandResult> {
@@ -34,37 +26,9 @@ export function runWithSecrets(serverId: string, command: string, secrets: Secre
   return invoke<CommandResult>('exec_with_secrets', { serverId, command, useSudo: root, secrets });
 }
 
-/** The text of a rejected call (the core rejects with strings). */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error ?? '');
-}
-
-export interface ActionOutcome {
-  ok: boolean;
-  /** What the command printed, markers left out. */
-  output: string;
-  /** On failure, what to show after "{what} 실패: ". */
-  error: string;
-}
-
 export interface MarkedOptions {
   root?: boolean;
   secrets?: Secrets;
-}
-
-/** Shown when a run ended without any marker and printed nothing either. */
-export const NO_MARKER_TEXT = '명령이 끝을 알리지 않았습니다 (시간 초과 또는 중단)';
-
-/** Reads a finished marked run: only a final success marker is a success. */
-export function outcomeOf(stdout: string): ActionOutcome {
-  const outcome = markerOutcome(stdout);
-  const output = withoutMarkers(stdout);
-  if (outcome === 'ok') return { ok: true, output, error: '' };
-  const said = lastLines(stdout);
-  if (outcome === 'missing') return { ok: false, output, error: said ? `${NO_MARKER_TEXT}\n${said}` : NO_MARKER_TEXT };
-  return { ok: false, output, error: said || '실패' };
 }
 
 /**

@@ -3,7 +3,7 @@
 // finishes when it wants to.
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useStore } from '../store/appStore';
+import { useStore } from '../../store/appStore';
 import { useAction } from './useAction';
 import { usePageData, type LoadContext } from './usePageData';
 

@@ -1,18 +1,14 @@
-// Work that can outlast the 120-second silence limit (package installs,
-// upgrades, dumps, archives, downloads) runs detached on the server: in its
-// own session, input from /dev/null, output into a log file, its exit status
-// written to a file when it ends. The page polls the log's tail and the
-// status file; leaving the page or losing the connection stops the polling,
-// never the job.
+// The texts of a detached job (see runners/job.ts): the starter, the poll and its
+// reader, the task line and the finder. Pure, so page command builders use them.
 import { lines, linesBetween } from './parse';
 import { shellQuote } from './quote';
-import { errorText, run, runWithSecrets } from './run';
 
 export const JOB_POLL_MS = 2000;
 /** Lines of the log shown while the job runs and kept when it ends. */
 export const JOB_TAIL_LINES = 200;
 
-const SCRIPT = 'KOVRANE_JOB_SCRIPT';
+/** The secret that carries the job's script to the starter. */
+export const JOB_SCRIPT = 'KOVRANE_JOB_SCRIPT';
 
 /**
  * apt-get as a job runs it: no questions (conffiles keep the local version,
@@ -34,7 +30,7 @@ export function aptGet(args: string): string {
  */
 export const START_JOB_COMMAND = [
   'd=$(mktemp -d /tmp/kovrane-job-XXXXXXXXXX) || exit 1',
-  `cp -- "$${SCRIPT}" "$d/script" || exit 1`,
+  `cp -- "$${JOB_SCRIPT}" "$d/script" || exit 1`,
   // The status goes to a temporary name first, so a reader never sees it half written.
   `setsid nohup sh -c 'sh "$1/script" </dev/null >"$1/log" 2>&1; echo $? >"$1/status.new"; mv "$1/status.new" "$1/status"' sh "$d" </dev/null >/dev/null 2>&1 &`,
   'echo "KOVRANE_JOB=$d"',
@@ -71,25 +67,6 @@ export interface JobHandle {
   root: boolean;
 }
 
-/** Starts `script` (a POSIX sh script) detached; rejects with the reason it could not start. */
-export async function startJob(serverId: string, script: string, root: boolean): Promise<JobHandle> {
-  const result = await runWithSecrets(serverId, START_JOB_COMMAND, { [SCRIPT]: script }, root);
-  const dir = lines(result?.stdout)
-    .map((line) => line.trim())
-    .find((line) => /^KOVRANE_JOB=\/tmp\/kovrane-job-[A-Za-z0-9]+$/.test(line))
-    ?.slice('KOVRANE_JOB='.length);
-  if (!dir) throw new Error(`작업을 시작하지 못했습니다: ${(result?.stdout ?? '').trim()}`);
-  return { serverId, dir, root };
-}
-
-export function pollJob(job: JobHandle): Promise<JobState | null> {
-  return run(job.serverId, pollJobCommand(job.dir), job.root).then(parseJobPoll);
-}
-
-export function removeJob(job: JobHandle): Promise<string> {
-  return run(job.serverId, `rm -rf -- ${shellQuote(job.dir)}`, job.root);
-}
-
 export interface JobResult {
   /** The exit status; null when the polling stopped before the job ended. */
   status: number | null;
@@ -98,56 +75,6 @@ export interface JobResult {
   dir?: string;
   /** Why the polling stopped early (the server went away, a call failed). */
   error?: string;
-}
-
-export interface RunJobOptions {
-  root?: boolean;
-  onProgress?: (state: JobState) => void;
-  /** Asked before every poll: false stops the polling (the job goes on on the server). */
-  keepPolling?: () => boolean;
-  pollMs?: number;
-}
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/**
- * Starts the script, polls until it ends, removes its directory and answers
- * its exit status and the log's tail. Never rejects.
- */
-export async function runJob(serverId: string, script: string, options: RunJobOptions = {}): Promise<JobResult> {
-  let job: JobHandle;
-  try {
-    job = await startJob(serverId, script, options.root ?? false);
-  } catch (error) {
-    return { status: null, tail: [], error: errorText(error) };
-  }
-  return followJob(job, options);
-}
-
-/**
- * Polls a started job (one this page started, or one found again after a
- * reconnect) until it ends, then removes its directory. Never rejects.
- */
-export async function followJob(job: JobHandle, options: Omit<RunJobOptions, 'root'> = {}): Promise<JobResult> {
-  const keepPolling = options.keepPolling ?? (() => true);
-  let last: JobState = { status: null, tail: [] };
-  for (;;) {
-    if (!keepPolling()) return { ...last, dir: job.dir, error: '작업 상태 확인을 중단했습니다 (작업은 서버에서 계속됩니다)' };
-    let state: JobState | null;
-    try {
-      state = await pollJob(job);
-    } catch (error) {
-      return { ...last, dir: job.dir, error: errorText(error) };
-    }
-    if (state) {
-      last = state;
-      options.onProgress?.(state);
-      if (state.status !== null) break;
-    }
-    await sleep(options.pollMs ?? JOB_POLL_MS);
-  }
-  await removeJob(job).catch(() => undefined);
-  return { ...last, dir: job.dir };
 }
 
 // A job can be found again by its task: a comment line "# KOVRANE_TASK=<task>"
@@ -186,9 +113,4 @@ export function parseFoundJobs(output: string): FoundJob[] {
     if (match) found.push({ dir: match[1], status: match[2] === 'running' ? null : Number(match[2]), task: match[3] });
   }
   return found;
-}
-
-/** The jobs on the server whose task starts with `prefix` (run with the rights the jobs were started with). */
-export function findJobs(serverId: string, prefix: string, root: boolean): Promise<FoundJob[]> {
-  return run(serverId, FIND_JOBS_COMMAND, root).then((output) => parseFoundJobs(output).filter((job) => job.task.startsWith(prefix)));
 }

@@ -6,7 +6,7 @@ import { WebLinksAddon } from '@xterm/addon-web-links';
 import { WebglAddon } from '@xterm/addon-webgl';
 import { Terminal } from '@xterm/xterm';
 import { invoke, listen } from '../bridge/transport';
-import { errorText } from '../lib/run';
+import { errorText } from '../lib/pure/outcome';
 import { secretsLoaded } from '../store/appStore';
 import type { ServerRecord } from '../store/types';
 import { paletteFor } from './colorSchemes';

@@ -1,0 +1,97 @@
+// Work that can outlast the 120-second silence limit (package installs,
+// upgrades, dumps, archives, downloads) runs detached on the server: in its
+// own session, input from /dev/null, output into a log file, its exit status
+// written to a file when it ends. The page polls the log's tail and the
+// status file; leaving the page or losing the connection stops the polling,
+// never the job.
+import {
+  JOB_POLL_MS,
+  JOB_SCRIPT,
+  parseFoundJobs,
+  parseJobPoll,
+  pollJobCommand,
+  START_JOB_COMMAND,
+  FIND_JOBS_COMMAND,
+  type FoundJob,
+  type JobHandle,
+  type JobResult,
+  type JobState,
+} from '../pure/jobScript';
+import { lines } from '../pure/parse';
+import { shellQuote } from '../pure/quote';
+import { errorText } from '../pure/outcome';
+import { run, runWithSecrets } from './run';
+
+/** Starts `script` (a POSIX sh script) detached; rejects with the reason it could not start. */
+export async function startJob(serverId: string, script: string, root: boolean): Promise<JobHandle> {
+  const result = await runWithSecrets(serverId, START_JOB_COMMAND, { [JOB_SCRIPT]: script }, root);
+  const dir = lines(result?.stdout)
+    .map((line) => line.trim())
+    .find((line) => /^KOVRANE_JOB=\/tmp\/kovrane-job-[A-Za-z0-9]+$/.test(line))
+    ?.slice('KOVRANE_JOB='.length);
+  if (!dir) throw new Error(`작업을 시작하지 못했습니다: ${(result?.stdout ?? '').trim()}`);
+  return { serverId, dir, root };
+}
+
+export function pollJob(job: JobHandle): Promise<JobState | null> {
+  return run(job.serverId, pollJobCommand(job.dir), job.root).then(parseJobPoll);
+}
+
+export function removeJob(job: JobHandle): Promise<string> {
+  return run(job.serverId, `rm -rf -- ${shellQuote(job.dir)}`, job.root);
+}
+
+export interface RunJobOptions {
+  root?: boolean;
+  onProgress?: (state: JobState) => void;
+  /** Asked before every poll: false stops the polling (the job goes on on the server). */
+  keepPolling?: () => boolean;
+  pollMs?: number;
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Starts the script, polls until it ends, removes its directory and answers
+ * its exit status and the log's tail. Never rejects.
+ */
+export async function runJob(serverId: string, script: string, options: RunJobOptions = {}): Promise<JobResult> {
+  let job: JobHandle;
+  try {
+    job = await startJob(serverId, script, options.root ?? false);
+  } catch (error) {
+    return { status: null, tail: [], error: errorText(error) };
+  }
+  return followJob(job, options);
+}
+
+/**
+ * Polls a started job (one this page started, or one found again after a
+ * reconnect) until it ends, then removes its directory. Never rejects.
+ */
+export async function followJob(job: JobHandle, options: Omit<RunJobOptions, 'root'> = {}): Promise<JobResult> {
+  const keepPolling = options.keepPolling ?? (() => true);
+  let last: JobState = { status: null, tail: [] };
+  for (;;) {
+    if (!keepPolling()) return { ...last, dir: job.dir, error: '작업 상태 확인을 중단했습니다 (작업은 서버에서 계속됩니다)' };
+    let state: JobState | null;
+    try {
+      state = await pollJob(job);
+    } catch (error) {
+      return { ...last, dir: job.dir, error: errorText(error) };
+    }
+    if (state) {
+      last = state;
+      options.onProgress?.(state);
+      if (state.status !== null) break;
+    }
+    await sleep(options.pollMs ?? JOB_POLL_MS);
+  }
+  await removeJob(job).catch(() => undefined);
+  return { ...last, dir: job.dir };
+}
+
+/** The jobs on the server whose task starts with `prefix` (run with the rights the jobs were started with). */
+export function findJobs(serverId: string, prefix: string, root: boolean): Promise<FoundJob[]> {
+  return run(serverId, FIND_JOBS_COMMAND, root).then((output) => parseFoundJobs(output).filter((job) => job.task.startsWith(prefix)));
+}
