@@ -10,11 +10,13 @@ export { DEFAULT_BACKUP_DIR, type RootFileOptions } from '../lib/pure/rootFileCo
 export { runJob, followJob, findJobs } from '../lib/runners/job';
 export { taskScript, aptGet, type JobResult, type JobState, type JobHandle, type FoundJob } from '../lib/pure/jobScript';
 export { runSteps, type Step, type StepLogLine } from '../lib/runners/steps';
+export { runStream, type Stream, type StreamEnd } from '../lib/runners/stream';
 export { runMysql } from '../lib/runners/mysql';
 export { sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/pure/mysqlText';
 export { shellQuote, escapeSingleQuotes } from '../lib/pure/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/pure/format';
 export { singleFlight } from '../lib/pure/singleFlight';
+export { lineSplitter } from '../lib/pure/parse';
 export {
   useActiveServer,
   isActiveAndConnected,
