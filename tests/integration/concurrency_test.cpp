@@ -82,14 +82,13 @@ TEST_F(ConcurrencyTest, EightCommandsAtOnceKeepTheirOwnOutputAndStatus) {
     for (int i = 0; i < 8; ++i) {
         // Each waits until all eight have started: one at a time, none would see the others.
         const std::string n = std::to_string(i);
-        answers.push_back(start(
-            "exec_command",
-            {{"serverId", "s"},
-             {"command", "touch " + dir + "/" + n + "; for t in $(seq 300); do [ $(ls " + dir +
-                             " | wc -l) -ge 8 ] && break; sleep 0.1; done; [ $(ls " + dir +
-                             " | wc -l) -ge 8 ] && echo together; head -c " + std::to_string(1000 * (i + 1) * (i + 1)) +
-                             " /dev/zero | tr '\\0' " + std::string(1, static_cast<char>('a' + i)) + "; echo; exit " +
-                             n}}));
+        answers.push_back(
+            start("exec_command", {{"serverId", "s"},
+                                   {"command", "touch " + dir + "/" + n + "; for t in $(seq 300); do [ $(ls " + dir +
+                                                   " | wc -l) -ge 8 ] && break; sleep 0.1; done; [ $(ls " + dir +
+                                                   " | wc -l) -ge 8 ] && echo together; head -c " +
+                                                   std::to_string(1000 * (i + 1) * (i + 1)) + " /dev/zero | tr '\\0' " +
+                                                   std::string(1, static_cast<char>('a' + i)) + "; echo; exit " + n}}));
     }
     for (int i = 0; i < 8; ++i) {
         auto answer = within(answers[i]);
@@ -119,8 +118,8 @@ TEST_F(ConcurrencyTest, RootCommandsOfEveryMethodAtOnceNeverShowAPassword) {
     for (const auto& [config, password] : servers) {
         for (int i = 0; i < 3; ++i) {
             const std::string id = config["id"];
-            answers.emplace_back(id, password,
-                                 start("exec_sudo_command", {{"serverId", id}, {"command", "whoami; sleep 0.5; id -u"}}));
+            answers.emplace_back(
+                id, password, start("exec_sudo_command", {{"serverId", id}, {"command", "whoami; sleep 0.5; id -u"}}));
         }
     }
     for (auto& [id, password, future] : answers) {
@@ -145,7 +144,8 @@ TEST_F(ConcurrencyTest, CommandsBeyondTheChannelLimitWaitTheirTurn) {
     }
     eventually("helper", "ls " + dir + " | wc -l", "8\n");
     // Every channel of the connection is taken: this one must wait for a free one.
-    auto late = start("exec_command", {{"serverId", "s"}, {"command", "[ -f " + dir + "/go ] && echo after || echo before"}});
+    auto late =
+        start("exec_command", {{"serverId", "s"}, {"command", "[ -f " + dir + "/go ] && echo after || echo before"}});
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(late.wait_for(0s), std::future_status::timeout);
     run("helper", "touch " + dir + "/go");
@@ -159,7 +159,8 @@ TEST_F(ConcurrencyTest, CommandsBeyondTheChannelLimitWaitTheirTurn) {
 TEST_F(ConcurrencyTest, StreamsNeverTakeTheChannelsKeptForCommands) {
     connect(pass_server("s"));
     std::vector<std::future<bridge::Answer>> streams;
-    for (int i = 0; i < 8; ++i) streams.push_back(stream("s", "held-" + std::to_string(i), "echo up; tail -f /dev/null"));
+    for (int i = 0; i < 8; ++i)
+        streams.push_back(stream("s", "held-" + std::to_string(i), "echo up; tail -f /dev/null"));
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(streamed("held-" + std::to_string(i), "up\n")) << i;
     // Six streams run, two wait; a command still gets a channel at once.
     auto answer = start("exec_command", {{"serverId", "s"}, {"command", "echo free"}});
@@ -188,8 +189,8 @@ TEST_F(ConcurrencyTest, AStreamHandsOnItsOutputAndEndsWithItsCommand) {
 TEST_F(ConcurrencyTest, AStoppedStreamLeavesNoProcessOnTheServer) {
     const std::vector<std::pair<std::string, Json>> cases = {
         {"login user", pass_server("s")},
-        {"root through sudo",
-         server("s", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")), root("SudoPassword", env("SUDO_PASSWORD")))},
+        {"root through sudo", server("s", env("SUDO_USER"), password_auth(env("SUDO_PASSWORD")),
+                                     root("SudoPassword", env("SUDO_PASSWORD")))},
         {"root through su",
          server("s", env("SU_USER"), password_auth(env("SU_PASSWORD")), root("Su", env("ROOT_PASSWORD")))},
     };
@@ -217,8 +218,9 @@ TEST_F(ConcurrencyTest, ALargeDownloadLeavesRoomForCommandsAndKeepsEveryByte) {
     const std::string digest =
         run("s", "head -c 500M /dev/urandom > " + remote + " && sha256sum " + remote + " | cut -d' ' -f1")["stdout"];
     const auto local = data_dir() / "large";
-    auto download = start("sftp_download_file",
-                          {{"serverId", "s"}, {"remotePath", remote}, {"localPath", local.string()}, {"transferId", "big"}});
+    auto download =
+        start("sftp_download_file",
+              {{"serverId", "s"}, {"remotePath", remote}, {"localPath", local.string()}, {"transferId", "big"}});
     std::vector<std::future<bridge::Answer>> commands;
     for (int i = 0; i < 100; ++i)
         commands.push_back(start("exec_command", {{"serverId", "s"}, {"command", "echo " + std::to_string(i)}}));
@@ -252,7 +254,8 @@ TEST_F(ConcurrencyTest, AServerAllowingOneChannelStillRunsEverything) {
                                                                  {"secrets", {{"S", "secret"}}}}));
     answers.emplace_back(std::string(40000, 'x') + "\n",
                          start("exec_command", {{"serverId", "one"}, {"command", long_text}}));
-    answers.emplace_back("upload", start("sftp_upload", {{"serverId", "one"}, {"remotePath", path}, {"dataB64", "aGk="}}));
+    answers.emplace_back("upload",
+                         start("sftp_upload", {{"serverId", "one"}, {"remotePath", path}, {"dataB64", "aGk="}}));
     for (auto& [expected, future] : answers) {
         auto answer = within(future);
         ASSERT_TRUE(answer.has_value()) << expected << ": " << answer.error();

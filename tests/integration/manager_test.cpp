@@ -80,7 +80,8 @@ TEST_F(ManagerTest, DisconnectAnswersAtOnceWhileCommandsRunAndWait) {
                                                                  " ] && break; sleep 0.1; done; echo finished"}}));
     }
     // Wait until they really run on the server.
-    run("helper", "for i in $(seq 100); do [ $(ls " + flag + ".started* 2>/dev/null | wc -l) -ge 8 ] && break; sleep 0.1; done");
+    run("helper",
+        "for i in $(seq 100); do [ $(ls " + flag + ".started* 2>/dev/null | wc -l) -ge 8 ] && break; sleep 0.1; done");
     auto queued = start("exec_command", {{"serverId", "s"}, {"command", "echo queued"}});
 
     // Inline commands answer before dispatch returns, though the server is busy.

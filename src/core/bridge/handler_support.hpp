@@ -52,8 +52,8 @@ Answer to_answer(Result<T> result) {
 // `as_root`, with secrets handed over in files) through the execution path.
 inline manager::Action<ssh::CommandResult> shell_run(std::string command, bool as_root,
                                                      std::vector<records::NamedSecret> secrets = {}) {
-    return [command = std::move(command), as_root, secrets = std::move(secrets)](
-               ssh::Io& io, const records::ServerConfig& config) {
+    return [command = std::move(command), as_root, secrets = std::move(secrets)](ssh::Io& io,
+                                                                                 const records::ServerConfig& config) {
         return ssh::run_command(io, config, command, secrets, as_root);
     };
 }

@@ -65,11 +65,10 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
 
 void get_installed_packages(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
-        run(state, id, admin::kInstalledPackages, false,
-            [reply = std::move(reply)](Result<ssh::CommandResult> result) {
-                if (!result) return reply(std::unexpected(result.error()));
-                reply(Json(std::move(result->stdout_text)));
-            });
+        run(state, id, admin::kInstalledPackages, false, [reply = std::move(reply)](Result<ssh::CommandResult> result) {
+            if (!result) return reply(std::unexpected(result.error()));
+            reply(Json(std::move(result->stdout_text)));
+        });
     });
 }
 

@@ -78,7 +78,8 @@ void test_connection(std::string_view name, const Json& args, AppState& state, R
             // A connection of its own: the table, and any live connection of this server, stay untouched.
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());
-            auto result = state.ssh.run_once<ssh::CommandResult>(std::move(*connection), shell_run(kTestCommand, false));
+            auto result =
+                state.ssh.run_once<ssh::CommandResult>(std::move(*connection), shell_run(kTestCommand, false));
             if (!result) return std::unexpected(result.error());
             return Json(text::trim_unicode_space(result->stdout_text));
         });

@@ -55,16 +55,15 @@ Json listing(const Asker&, const std::string& output) {
 // later one the share since the previous snapshot.
 void get_server_status(std::string_view name, const Json& args, AppState& state, Reply reply) {
     static inspect::CpuSamples cpu_samples;
-    inspect_server(
-        name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
-        [](const Asker& asker, const std::string& output) {
-            inspect::ServerStatus status = inspect::parse_status(output, asker.config.id);
-            if (auto times = inspect::status_cpu_times(output)) {
-                if (auto live = cpu_samples.share_since_last(asker.config.id, asker.connection, *times))
-                    status.cpu_percent = *live;
-            }
-            return inspect::to_json(status);
-        });
+    inspect_server(name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
+                   [](const Asker& asker, const std::string& output) {
+                       inspect::ServerStatus status = inspect::parse_status(output, asker.config.id);
+                       if (auto times = inspect::status_cpu_times(output)) {
+                           if (auto live = cpu_samples.share_since_last(asker.config.id, asker.connection, *times))
+                               status.cpu_percent = *live;
+                       }
+                       return inspect::to_json(status);
+                   });
 }
 
 void get_processes(std::string_view name, const Json& args, AppState& state, Reply reply) {

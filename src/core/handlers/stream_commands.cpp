@@ -10,16 +10,14 @@ using bridge::with_args;
 
 namespace {
 
-ssh::Task<Result<Json>> follow(ssh::Io& io, const records::ServerConfig& config, AppState& state,
-                               std::string stream_id, std::string command, bool as_root,
-                               std::shared_ptr<std::atomic<bool>> stop) {
+ssh::Task<Result<Json>> follow(ssh::Io& io, const records::ServerConfig& config, AppState& state, std::string stream_id,
+                               std::string command, bool as_root, std::shared_ptr<std::atomic<bool>> stop) {
     state.streams.attach(stream_id, io.driver().shared_from_this());
     if (*stop) co_return Json{{"exit_code", nullptr}, {"stopped", true}};
-    ssh::OutputStream stream{
-        [&state, stream_id](std::string text) {
-            state.emit("stream_output", Json{{"streamId", stream_id}, {"text", std::move(text)}});
-        },
-        stop};
+    ssh::OutputStream stream{[&state, stream_id](std::string text) {
+                                 state.emit("stream_output", Json{{"streamId", stream_id}, {"text", std::move(text)}});
+                             },
+                             stop};
     bool stopped = false;
     auto result = co_await ssh::run_command(io, config, std::move(command), {}, as_root, &stream, &stopped);
     if (!result) co_return std::unexpected(result.error());
@@ -36,8 +34,8 @@ void exec_stream(std::string_view name, const Json& args, AppState& state, Reply
             if (!stop) return reply(std::unexpected("이미 실행 중인 스트림 ID입니다: " + stream_id));
             state.ssh.with_connection<Json>(
                 id, ssh::JobKind::Long,
-                [&state, stream_id, command = std::move(command), use_sudo, stop](
-                    ssh::Io& io, const records::ServerConfig& config) {
+                [&state, stream_id, command = std::move(command), use_sudo, stop](ssh::Io& io,
+                                                                                  const records::ServerConfig& config) {
                     return follow(io, config, state, stream_id, command, use_sudo, stop);
                 },
                 [&state, stream_id, reply = std::move(reply)](Result<Json> result) {

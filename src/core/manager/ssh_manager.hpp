@@ -65,7 +65,8 @@ public:
 
 private:
     struct Live {
-        Live(records::ServerConfig c, std::shared_ptr<ssh::SessionDriver> d) : config(std::move(c)), driver(std::move(d)) {}
+        Live(records::ServerConfig c, std::shared_ptr<ssh::SessionDriver> d)
+            : config(std::move(c)), driver(std::move(d)) {}
         ~Live() { driver->close(); }  // the thread ends once what was queued has run
         records::ServerConfig config;
         std::shared_ptr<ssh::SessionDriver> driver;

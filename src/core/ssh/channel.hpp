@@ -2,7 +2,7 @@
 // One channel of a session. Built only by its factories: on a session the
 // connection's driver runs (non-blocking; the driver frees it in order), or on a
 // terminal's own session (blocking while it is opened).
-#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -48,34 +48,9 @@ private:
 };
 
 // Opens what needs the session's opening turn (a channel, an SFTP subsystem)
-// with the refusal rule of Channel::open_session: `open` is retried until it
-// answers anything but "would block".
-template <class Open>
-Task<decltype(std::declval<Open>()())> open_in_turn(Io& io, Open open, Clock::time_point deadline);
-
-template <class Open>
-Task<decltype(std::declval<Open>()())> open_in_turn(Io& io, Open open, Clock::time_point deadline) {
-    SessionDriver& driver = io.driver();
-    for (;;) {
-        co_await driver.take_opening_turn(io);
-        const std::size_t open_before = driver.open_channels();
-        const std::size_t closed_before = driver.channels_closed();
-        auto opened = co_await io.retry_ptr(open, deadline);
-        driver.give_opening_turn();
-        if (opened) {
-            driver.channel_opened();
-            co_return opened;
-        }
-        // A refusal while other channels were open (the server may have seen one
-        // that has closed since) means the server allows no more than were open
-        // then (its MaxSessions): wait for one of ours to close and ask again.
-        const bool others_were_open = open_before > 0 || driver.channels_closed() != closed_before;
-        if (libssh2_session_last_errno(io.raw()) != LIBSSH2_ERROR_CHANNEL_FAILURE || !others_were_open)
-            co_return opened;
-        const std::size_t allowed = std::max<std::size_t>(1, open_before);
-        driver.server_refused_at(allowed);
-        co_await io.until([&driver, allowed] { return driver.open_channels() < allowed; });
-    }
-}
+// with the refusal rule of Channel::open_session: `open` (a libssh2 call that
+// answers a handle, or null) is retried until it answers anything but "would
+// block". Null with the session's error set when it fails.
+Task<void*> open_in_turn(Io& io, std::function<void*()> open, Clock::time_point deadline);
 
 }  // namespace kovrane::ssh

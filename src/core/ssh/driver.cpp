@@ -27,6 +27,15 @@ bool Io::time_is_up(Clock::time_point deadline) const {
     return !(libssh2_session_block_directions(raw()) & LIBSSH2_SESSION_BLOCK_OUTBOUND);
 }
 
+Task<void> Io::pause(std::chrono::milliseconds pause) {
+    const auto until = Clock::now() + pause;
+    while (Clock::now() < until) {
+        wake_at_ = until;
+        co_await woken();
+    }
+    wake_at_ = Clock::time_point::max();
+}
+
 SessionDriver::SessionDriver(std::shared_ptr<Session> session, std::size_t channel_limit)
     : session_(std::move(session)), wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), limit_(channel_limit) {}
 
@@ -89,9 +98,7 @@ Task<bool> SessionDriver::take_opening_turn(Io& io) {
     co_return true;
 }
 
-void SessionDriver::server_refused_at(std::size_t open) {
-    limit_ = std::max<std::size_t>(1, std::min(limit_, open));
-}
+void SessionDriver::server_refused_at(std::size_t open) { limit_ = std::max<std::size_t>(1, std::min(limit_, open)); }
 
 void SessionDriver::reap(std::function<int()> finish, bool is_channel) {
     reaping_.push_back(Reaped{std::move(finish), is_channel});
@@ -205,6 +212,12 @@ void SessionDriver::run() {
                                               [](const Job& job) { return job.io->want_ == Io::Want::Turn; });
         int timeout_ms = kLongestSleepMs;
         if (keepalive_in > 0) timeout_ms = std::min(timeout_ms, keepalive_in * 1000);
+        const auto now = Clock::now();
+        for (const Job& job : running_) {
+            if (job.io->want_ != Io::Want::Wake || job.io->wake_at_ == Clock::time_point::max()) continue;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(job.io->wake_at_ - now).count();
+            timeout_ms = std::min<int>(timeout_ms, static_cast<int>(std::max<long long>(0, left + 1)));
+        }
         if (turn_waiting || nudged_) timeout_ms = 0;
         wait_for_events(timeout_ms);
     }

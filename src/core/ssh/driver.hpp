@@ -54,6 +54,8 @@ public:
     auto yield() { return Suspend{this, Want::Turn}; }
     // Suspends until the driver is woken (or its next pass at the latest).
     auto woken() { return Suspend{this, Want::Wake}; }
+    // Suspends for about `pause` (the driver sleeps no longer than that for it).
+    Task<void> pause(std::chrono::milliseconds pause);
 
     // Calls `call` until it answers anything but "would block"; once `deadline`
     // has passed (and no half-sent packet waits), answers LIBSSH2_ERROR_TIMEOUT
@@ -79,6 +81,7 @@ private:
         void await_suspend(std::coroutine_handle<> handle) noexcept {
             io->resume_ = handle;
             io->want_ = want;
+            if (want != Want::Wake) io->wake_at_ = Clock::time_point::max();
             io->directions_ = want == Want::Socket ? libssh2_session_block_directions(io->raw()) : 0;
         }
         void await_resume() const noexcept {}
@@ -89,7 +92,8 @@ private:
     SessionDriver& driver_;
     std::coroutine_handle<> resume_;
     Want want_ = Want::Turn;
-    int directions_ = 0;  // libssh2's block directions when this job last waited
+    Clock::time_point wake_at_ = Clock::time_point::max();  // for pause()
+    int directions_ = 0;                                    // libssh2's block directions when this job last waited
 };
 
 class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
@@ -176,7 +180,7 @@ private:
     std::size_t open_channels_ = 0;
     std::size_t channels_closed_ = 0;
     bool opening_busy_ = false;
-    bool nudged_ = false;     // something changed that waiting jobs may want: no sleeping this pass
+    bool nudged_ = false;      // something changed that waiting jobs may want: no sleeping this pass
     int reap_directions_ = 0;  // where the reaper last waited
     std::function<void()> on_exit_;
 };
@@ -212,6 +216,7 @@ Task<decltype(std::declval<Call>()())> Io::retry_ptr(Call call, Clock::time_poin
 
 template <class Ready>
 Task<bool> Io::until(Ready ready) {
+    wake_at_ = Clock::time_point::max();
     while (!ready()) co_await woken();
     co_return true;
 }

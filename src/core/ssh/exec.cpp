@@ -17,8 +17,7 @@ Task<bool> write_all(Io& io, LIBSSH2_CHANNEL* channel, std::string data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
         const long n = co_await io.retry(
-            [&] { return libssh2_channel_write(channel, data.data() + sent, data.size() - sent); },
-            silence_deadline());
+            [&] { return libssh2_channel_write(channel, data.data() + sent, data.size() - sent); }, silence_deadline());
         if (n <= 0) co_return false;
         sent += static_cast<std::size_t>(n);
     }
@@ -27,11 +26,16 @@ Task<bool> write_all(Io& io, LIBSSH2_CHANNEL* channel, std::string data) {
 
 bool stop_asked(const OutputStream* stream) { return stream && stream->stop && *stream->stop; }
 
+// A packet half sent: only the call that began it may finish it, so no other
+// call (an interrupt, a close) may be made meanwhile.
+bool outbound_pending(Io& io) { return libssh2_session_block_directions(io.raw()) & LIBSSH2_SESSION_BLOCK_OUTBOUND; }
+
 // Hands on what of `pending` is complete, cleaned; keeps the rest.
 void hand_on(OutputStream& stream, std::string& pending) {
     const std::size_t complete = text::complete_prefix(pending);
     if (complete == 0) return;
-    std::string piece = text::clean_terminal_output(text::decode_utf8_lossy(std::string_view(pending).substr(0, complete)));
+    std::string piece =
+        text::clean_terminal_output(text::decode_utf8_lossy(std::string_view(pending).substr(0, complete)));
     pending.erase(0, complete);
     if (!piece.empty()) stream.deliver(std::move(piece));
 }
@@ -55,7 +59,8 @@ Task<Result<CommandResult>> exec(Io& io, std::string text, PromptResponder* resp
         co_await channel.close(io, silence_deadline());
         co_return std::unexpected(
             "명령 실행 실패: " +
-            session_error(LIBSSH2_ERROR_INVAL, "provided data contained a nul byte and could not be used as as string"));
+            session_error(LIBSSH2_ERROR_INVAL,
+                          "provided data contained a nul byte and could not be used as as string"));
     }
     std::string full_text(kEnvironmentPrefix);
     full_text += text;
@@ -76,14 +81,14 @@ Task<Result<CommandResult>> exec(Io& io, std::string text, PromptResponder* resp
     auto last_data = Clock::now();
     bool interrupted = false;
     for (;;) {
+        // Checked before every read: a command that never pauses is stopped too.
+        if (stop_asked(stream) && !outbound_pending(io)) {
+            interrupted = true;
+            break;
+        }
         const ssize_t n = libssh2_channel_read(raw, chunk.data(), chunk.size());
         if (n == LIBSSH2_ERROR_EAGAIN) {
-            const bool outbound_pending = libssh2_session_block_directions(io.raw()) & LIBSSH2_SESSION_BLOCK_OUTBOUND;
-            if (stop_asked(stream) && !outbound_pending) {
-                interrupted = true;
-                break;
-            }
-            if (!stream && !outbound_pending &&
+            if (!stream && !outbound_pending(io) &&
                 Clock::now() - last_data >= std::chrono::milliseconds(kSilenceLimitMs)) {
                 output += kTimedOutMark;
                 break;

@@ -182,8 +182,8 @@ std::string secrets_wrapper(std::string_view command, const std::vector<records:
 }
 
 Task<Result<CommandResult>> run_command(Io& io, const records::ServerConfig& config, std::string command,
-                                        std::vector<records::NamedSecret> secrets, bool as_root,
-                                        OutputStream* stream, bool* stopped) {
+                                        std::vector<records::NamedSecret> secrets, bool as_root, OutputStream* stream,
+                                        bool* stopped) {
     // A text with a NUL goes the usual way, to be refused with the usual message.
     const bool has_nul = command.find('\0') != std::string::npos;
     std::optional<RootCommand> root;

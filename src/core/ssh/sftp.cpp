@@ -20,7 +20,8 @@ std::string sftp_error(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp) {
 Task<Result<SftpSession>> SftpSession::start(Io& io, std::chrono::milliseconds step_limit) {
     LIBSSH2_SESSION* raw = io.raw();
     const auto deadline = step_limit.count() > 0 ? Clock::now() + step_limit : kNoDeadline;
-    LIBSSH2_SFTP* sftp = co_await open_in_turn(io, [raw] { return libssh2_sftp_init(raw); }, deadline);
+    auto* sftp = static_cast<LIBSSH2_SFTP*>(co_await open_in_turn(
+        io, [raw]() -> void* { return libssh2_sftp_init(raw); }, deadline));
     if (!sftp) co_return std::unexpected(io.session().last_error());
     co_return SftpSession(io, sftp, step_limit);
 }
@@ -128,8 +129,8 @@ Task<Result<std::vector<SftpEntry>>> SftpSession::list(std::string path) {
     char name[1024];
     for (;;) {
         LIBSSH2_SFTP_ATTRIBUTES attrs{};
-        const long n = co_await io_->retry([&] { return libssh2_sftp_readdir(dir, name, sizeof name, &attrs); },
-                                           deadline());
+        const long n =
+            co_await io_->retry([&] { return libssh2_sftp_readdir(dir, name, sizeof name, &attrs); }, deadline());
         if (n == 0) break;
         if (n < 0) {
             outcome = std::unexpected(fail());
@@ -158,9 +159,7 @@ Task<Result<void>> SftpSession::rmdir(std::string path) {
     co_return Result<void>{};
 }
 
-Task<Result<SftpFile>> SftpSession::open_read(std::string path) {
-    return open(std::move(path), LIBSSH2_FXF_READ, 0);
-}
+Task<Result<SftpFile>> SftpSession::open_read(std::string path) { return open(std::move(path), LIBSSH2_FXF_READ, 0); }
 
 Task<Result<SftpFile>> SftpSession::open_write(std::string path) {
     return open(std::move(path), LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_TRUNC,
@@ -168,7 +167,9 @@ Task<Result<SftpFile>> SftpSession::open_write(std::string path) {
 }
 
 SftpFile::SftpFile(SftpFile&& other) noexcept
-    : io_(other.io_), sftp_(other.sftp_), step_limit_(other.step_limit_),
+    : io_(other.io_),
+      sftp_(other.sftp_),
+      step_limit_(other.step_limit_),
       handle_(std::exchange(other.handle_, nullptr)) {}
 
 SftpFile::~SftpFile() {
@@ -180,8 +181,7 @@ SftpFile::~SftpFile() {
 Task<Result<std::uint64_t>> SftpFile::size() {
     LIBSSH2_SFTP_ATTRIBUTES attributes{};
     LIBSSH2_SFTP_HANDLE* handle = handle_;
-    const long rc = co_await io_->retry([&] { return libssh2_sftp_fstat(handle, &attributes); },
-                                        deadline());
+    const long rc = co_await io_->retry([&] { return libssh2_sftp_fstat(handle, &attributes); }, deadline());
     if (rc != 0) co_return std::unexpected(error());
     if (!(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) co_return std::unexpected(std::string("size unknown"));
     co_return attributes.filesize;
@@ -189,8 +189,8 @@ Task<Result<std::uint64_t>> SftpFile::size() {
 
 Task<Result<std::size_t>> SftpFile::read(std::span<char> buffer) {
     LIBSSH2_SFTP_HANDLE* handle = handle_;
-    const long n = co_await io_->retry([&] { return libssh2_sftp_read(handle, buffer.data(), buffer.size()); },
-                                       deadline());
+    const long n =
+        co_await io_->retry([&] { return libssh2_sftp_read(handle, buffer.data(), buffer.size()); }, deadline());
     if (n < 0) co_return std::unexpected(error());
     co_return static_cast<std::size_t>(n);
 }
@@ -201,8 +201,7 @@ Task<Result<void>> SftpFile::write_all(std::string_view data) {
         // libssh2 pipelines the slice and may report only the acknowledged part;
         // the next call must start right after it, which this loop does.
         const std::size_t slice = std::min(data.size(), kSftpWriteSlice);
-        const long n = co_await io_->retry([&] { return libssh2_sftp_write(handle, data.data(), slice); },
-                                           deadline());
+        const long n = co_await io_->retry([&] { return libssh2_sftp_write(handle, data.data(), slice); }, deadline());
         if (n < 0) co_return std::unexpected(error());
         if (n == 0) co_return std::unexpected(std::string("failed to write whole buffer"));
         data.remove_prefix(static_cast<std::size_t>(n));
@@ -214,8 +213,7 @@ Task<Result<void>> SftpFile::write_all(std::string_view data) {
 Task<Result<void>> SftpFile::close() {
     LIBSSH2_SFTP_HANDLE* handle = std::exchange(handle_, nullptr);
     if (!handle) co_return Result<void>{};
-    const long rc =
-        co_await io_->retry([handle] { return libssh2_sftp_close_handle(handle); }, deadline());
+    const long rc = co_await io_->retry([handle] { return libssh2_sftp_close_handle(handle); }, deadline());
     if (rc != 0) co_return std::unexpected(sftp_error(io_->raw(), sftp_));
     co_return Result<void>{};
 }
