@@ -8,7 +8,8 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BRIDGE = os.path.join(ROOT, "build", "bin", "kovrane-bridge")
+# A build other than build/ (a developer's own) can be named in KOVRANE_BRIDGE.
+BRIDGE = os.environ.get("KOVRANE_BRIDGE", os.path.join(ROOT, "build", "bin", "kovrane-bridge"))
 
 # The same prefix the core puts before every command.
 ENV_PREFIX = (

@@ -9,9 +9,6 @@ import subprocess
 
 import common
 
-# A build other than build/ (a developer's own) can be named here.
-common.BRIDGE = os.environ.get("KOVRANE_BRIDGE", common.BRIDGE)
-
 
 class Received:
     """What a reader has received so far: chunks kept in a list (joining them as
