@@ -34,8 +34,7 @@ public:
     // Waits (suspended) until the work has returned, and answers what it did.
     // Must be awaited before the job moves on from what the work uses.
     Task<R> result(Io& io) {
-        auto done = done_;
-        co_await io.until([done] { return done->load(); });
+        co_await io.until([this] { return done_->load(); });
         if constexpr (std::is_void_v<R>) {
             future_.get();
             co_return;

@@ -15,13 +15,13 @@ constexpr int kRefusedTries = 50;
 
 }  // namespace
 
-Task<void*> open_in_turn(Io& io, std::function<void*()> open, Clock::time_point deadline) {
+Task<void*> open_in_turn(Io& io, void* (*open)(LIBSSH2_SESSION*), Clock::time_point deadline) {
     SessionDriver& driver = io.driver();
     int lone_refusals = 0;
     for (;;) {
         co_await driver.take_opening_turn(io);
         const std::size_t open_before = driver.open_channels();
-        void* opened = co_await io.retry_ptr(open, deadline);
+        void* opened = co_await io.retry_ptr([open, &io] { return open(io.raw()); }, deadline);
         driver.give_opening_turn();
         if (opened) {
             driver.channel_opened();
@@ -45,9 +45,8 @@ Task<void*> open_in_turn(Io& io, std::function<void*()> open, Clock::time_point 
 }
 
 Task<Result<Channel>> Channel::open_session(Io& io, Clock::time_point deadline) {
-    LIBSSH2_SESSION* raw = io.raw();
     auto* opened = static_cast<LIBSSH2_CHANNEL*>(co_await open_in_turn(
-        io, [raw]() -> void* { return libssh2_channel_open_session(raw); }, deadline));
+        io, [](LIBSSH2_SESSION* raw) -> void* { return libssh2_channel_open_session(raw); }, deadline));
     if (!opened) co_return std::unexpected(io.session().last_error());
     co_return Channel(opened, &io.driver());
 }

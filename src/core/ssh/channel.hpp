@@ -2,7 +2,6 @@
 // One channel of a session. Built only by its factories: on a session the
 // connection's driver runs (non-blocking; the driver frees it in order), or on a
 // terminal's own session (blocking while it is opened).
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -48,9 +47,9 @@ private:
 };
 
 // Opens what needs the session's opening turn (a channel, an SFTP subsystem)
-// with the refusal rule of Channel::open_session: `open` (a libssh2 call that
-// answers a handle, or null) is retried until it answers anything but "would
-// block". Null with the session's error set when it fails.
-Task<void*> open_in_turn(Io& io, std::function<void*()> open, Clock::time_point deadline);
+// with the refusal rule of Channel::open_session: `open` (a libssh2 call on the
+// session that answers a handle, or null) is retried until it answers anything
+// but "would block". Null with the session's error set when it fails.
+Task<void*> open_in_turn(Io& io, void* (*open)(LIBSSH2_SESSION*), Clock::time_point deadline);
 
 }  // namespace kovrane::ssh

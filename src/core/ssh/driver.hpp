@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 #include <libssh2.h>
 
@@ -188,8 +189,18 @@ private:
 inline LIBSSH2_SESSION* Io::raw() const { return driver_.session()->get(); }
 inline Session& Io::session() const { return *driver_.session(); }
 
+// GCC 12 destroys a closure or aggregate temporary twice when it stands in a
+// full-expression with co_await: a shared_ptr or string it holds would be
+// released twice (freed while still in use). The callables handed to the
+// helpers above stand in exactly such expressions, so they may hold only
+// references, pointers and plain values; the check makes a capture that would
+// be freed twice a compile error.
+template <class Callable>
+inline constexpr bool kFreeOfCleanup = std::is_trivially_destructible_v<Callable>;
+
 template <class Call>
 Task<long> Io::retry(Call call, Clock::time_point deadline) {
+    static_assert(kFreeOfCleanup<Call>, "capture by reference: a temporary in a co_await is destroyed twice");
     for (;;) {
         const long rc = static_cast<long>(call());
         if (rc != LIBSSH2_ERROR_EAGAIN) co_return rc;
@@ -203,6 +214,7 @@ Task<long> Io::retry(Call call, Clock::time_point deadline) {
 
 template <class Call>
 Task<decltype(std::declval<Call>()())> Io::retry_ptr(Call call, Clock::time_point deadline) {
+    static_assert(kFreeOfCleanup<Call>, "capture by reference: a temporary in a co_await is destroyed twice");
     for (;;) {
         auto result = call();
         if (result || libssh2_session_last_errno(raw()) != LIBSSH2_ERROR_EAGAIN) co_return result;
@@ -216,6 +228,7 @@ Task<decltype(std::declval<Call>()())> Io::retry_ptr(Call call, Clock::time_poin
 
 template <class Ready>
 Task<bool> Io::until(Ready ready) {
+    static_assert(kFreeOfCleanup<Ready>, "capture by reference: a temporary in a co_await is destroyed twice");
     wake_at_ = Clock::time_point::max();
     while (!ready()) co_await woken();
     co_return true;

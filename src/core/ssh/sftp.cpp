@@ -18,10 +18,9 @@ std::string sftp_error(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp) {
 }
 
 Task<Result<SftpSession>> SftpSession::start(Io& io, std::chrono::milliseconds step_limit) {
-    LIBSSH2_SESSION* raw = io.raw();
     const auto deadline = step_limit.count() > 0 ? Clock::now() + step_limit : kNoDeadline;
     auto* sftp = static_cast<LIBSSH2_SFTP*>(co_await open_in_turn(
-        io, [raw]() -> void* { return libssh2_sftp_init(raw); }, deadline));
+        io, [](LIBSSH2_SESSION* raw) -> void* { return libssh2_sftp_init(raw); }, deadline));
     if (!sftp) co_return std::unexpected(io.session().last_error());
     co_return SftpSession(io, sftp, step_limit);
 }
