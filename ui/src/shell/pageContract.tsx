@@ -12,6 +12,8 @@ export { taskScript, aptGet, type JobResult, type JobState, type JobHandle, type
 export { runSteps, type Step, type StepLogLine } from '../lib/runners/steps';
 export { runStream, type Stream, type StreamEnd } from '../lib/runners/stream';
 export { runMysql } from '../lib/runners/mysql';
+export { safeApply } from '../lib/runners/safeApply';
+export { scanSites } from '../lib/runners/siteScan';
 export { sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/pure/mysqlText';
 export { shellQuote, escapeSingleQuotes } from '../lib/pure/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/pure/format';
