@@ -196,6 +196,7 @@ TEST_F(ConcurrencyTest, AStoppedStreamLeavesNoProcessOnTheServer) {
     };
     connect(pass_server("helper"));
     for (const auto& [label, config] : cases) {
+        SCOPED_TRACE(label);
         connect(config);
         const std::string seconds = std::to_string(100000 + std::random_device()() % 100000);
         const std::string id = "follow-" + seconds;

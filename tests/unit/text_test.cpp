@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Text, TrimUnicodeSpaceTest,
 // Cleaning and decoding the output piece by piece, each piece cut where
 // complete_prefix says, gives what cleaning the whole output gives.
 TEST(CompletePrefixTest, PiecesCleanLikeTheWhole) {
-    const std::string output = "a\x1b[1;31mred\x1b[0m \xed\x95\x9c\xea\xb8\x80\r\n\x1b]0;title\x07b\xff\x1b";
+    const std::string output = "a\x1b[1;31mred\x1b[0m \xed\x95\x9c\xea\xb8\x80\r\n\x1b]0;title\ab\xff\x1b";
     const std::string whole = clean_terminal_output(decode_utf8_lossy(output));
     for (std::size_t size = 1; size <= output.size(); ++size) {
         std::string pending, pieces;
@@ -135,7 +135,7 @@ TEST(CompletePrefixTest, HoldsBackOnlyWhatMayStillGrow) {
     EXPECT_EQ(complete_prefix("ab\x1b]0;t"), 2u);
     EXPECT_EQ(complete_prefix("ab\xed\x95"), 2u);
     EXPECT_EQ(complete_prefix("ab\xed\x95\x9c"), 5u);
-    EXPECT_EQ(complete_prefix("a\xffb"), 3u);  // an invalid byte inside never grows
+    EXPECT_EQ(complete_prefix("a\xffz"), 3u);  // an invalid byte inside never grows
 }
 
 // ---------------------------------------------------------------- quoting

@@ -24,6 +24,29 @@ Task<bool> write_all(Io& io, LIBSSH2_CHANNEL* channel, std::string data) {
     co_return true;
 }
 
+// How long a stopped command's channel stays open after the interrupt.
+constexpr auto kInterruptGrace = std::chrono::seconds(3);
+
+// The interrupt reaches the command only once the server's terminal has taken
+// it in, which the kernel does a moment after sshd writes it; a close right
+// behind it hangs the terminal up first and the interrupt is lost (and su keeps
+// its root shell through a hang-up). So the channel stays open until the
+// command has ended or the grace has passed; what it prints meanwhile is dropped.
+Task<void> wait_for_end(Io& io, LIBSSH2_CHANNEL* channel) {
+    const auto until = Clock::now() + kInterruptGrace;
+    std::string dropped(kReadChunk, '\0');
+    while (Clock::now() < until) {
+        const ssize_t n = libssh2_channel_read(channel, dropped.data(), dropped.size());
+        if (n == LIBSSH2_ERROR_EAGAIN) {
+            co_await io.socket();
+        } else if (n > 0) {
+            co_await io.yield();
+        } else {
+            co_return;  // ended (or the channel failed: the close follows anyway)
+        }
+    }
+}
+
 bool stop_asked(const OutputStream* stream) { return stream && stream->stop && *stream->stop; }
 
 // A packet half sent: only the call that began it may finish it, so no other
@@ -112,7 +135,7 @@ Task<Result<CommandResult>> exec(Io& io, std::string text, PromptResponder* resp
         co_await io.yield();  // the connection's other channels take their turn
     }
 
-    if (interrupted) co_await write_all(io, raw, kInterrupt);
+    if (interrupted && co_await write_all(io, raw, kInterrupt)) co_await wait_for_end(io, raw);
     co_await channel.close(io, silence_deadline());
     const int exit_code = libssh2_channel_get_exit_status(raw);
     if (stopped) *stopped = interrupted;
