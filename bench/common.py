@@ -8,7 +8,8 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BRIDGE = os.path.join(ROOT, "build", "bin", "kovrane-bridge")
+# A build other than build/ (a developer's own) can be named in KOVRANE_BRIDGE.
+BRIDGE = os.environ.get("KOVRANE_BRIDGE", os.path.join(ROOT, "build", "bin", "kovrane-bridge"))
 
 # The same prefix the core puts before every command.
 ENV_PREFIX = (
@@ -45,23 +46,35 @@ def stop_sshd(state):
 
 
 class Bridge:
-    """kovrane-bridge driven one request at a time."""
+    """kovrane-bridge: requests sent one by one or side by side, answers taken by id."""
 
     def __init__(self, data_dir):
         self.process = subprocess.Popen([BRIDGE, "--data-dir", data_dir], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True, encoding="utf-8")
         self.next_id = 0
+        self.answers = {}
 
-    def call(self, cmd, args):
+    def send(self, cmd, args):
         self.next_id += 1
         self.process.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args}) + "\n")
         self.process.stdin.flush()
-        while True:
+        return self.next_id
+
+    def wait(self, request_id):
+        while request_id not in self.answers:
             answer = json.loads(self.process.stdout.readline())
-            if answer.get("id") == self.next_id:
-                if "err" in answer:
-                    raise RuntimeError(f"{cmd}: {answer['err']}")
-                return answer["ok"]
+            if "id" in answer:
+                self.answers[answer["id"]] = answer
+        answer = self.answers.pop(request_id)
+        if "err" in answer:
+            raise RuntimeError(answer["err"])
+        return answer["ok"]
+
+    def call(self, cmd, args):
+        try:
+            return self.wait(self.send(cmd, args))
+        except RuntimeError as error:
+            raise RuntimeError(f"{cmd}: {error}") from None
 
     def close(self):
         self.process.stdin.close()

@@ -1,6 +1,6 @@
 """Terminal sessions for the benchmarks: one through kovrane-bridge's pty_*
 commands and events, one through OpenSSH's `ssh -tt` on the same sshd. Both
-offer send(bytes) and read_until(marker) -> bytes received."""
+offer send(bytes) and read_until(marker) -> number of bytes received."""
 import base64
 import json
 import os
@@ -9,8 +9,23 @@ import subprocess
 
 import common
 
-# A build other than build/ (a developer's own) can be named here.
-common.BRIDGE = os.environ.get("KOVRANE_BRIDGE", common.BRIDGE)
+
+class Received:
+    """What a reader has received so far: chunks kept in a list (joining them as
+    they come would copy everything received for each chunk, and the benchmark
+    would measure that copying), and a tail long enough to find the marker."""
+
+    def __init__(self, marker):
+        self.marker = marker
+        self.size = 0
+        self.tail = b""
+
+    def add(self, chunk):
+        self.size += len(chunk)
+        self.tail = (self.tail + chunk)[-(len(self.marker) + len(chunk)):]
+
+    def done(self):
+        return self.marker in self.tail
 
 
 class BridgeTerminal:
@@ -51,13 +66,14 @@ class BridgeTerminal:
         self._request("pty_write", {"sessionId": "bench", "data": base64.b64encode(data).decode()})
 
     def read_until(self, marker):
-        received = self.pending
+        received = Received(marker)
+        received.add(self.pending)
         self.pending = b""
-        while marker not in received[-len(marker) - 65536 * 2:]:
+        while not received.done():
             self._take(json.loads(self.process.stdout.readline()))
-            received += self.pending
+            received.add(self.pending)
             self.pending = b""
-        return received
+        return received.size
 
     def close(self):
         self._call("pty_close", {"sessionId": "bench"})
@@ -78,14 +94,14 @@ class OpenSshTerminal:
         os.write(self.process.stdin.fileno(), data)
 
     def read_until(self, marker):
-        received = b""
-        while marker not in received[-len(marker) - 65536 * 2:]:
+        received = Received(marker)
+        while not received.done():
             select.select([self.out], [], [])
             chunk = os.read(self.out, 1 << 20)
             if not chunk:
                 raise RuntimeError("ssh ended")
-            received += chunk
-        return received
+            received.add(chunk)
+        return received.size
 
     def close(self):
         self.send(b"exit\n")

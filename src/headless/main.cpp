@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
                                             pending.done();
                                         });
         }
+        // Streams run until stopped: the end of input stops them, and they answer.
+        state.streams.stop_all();
         pending.wait_all();
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "ssh/session.hpp"
 #include "ssh/sftp.hpp"
 #include "ssh/socket.hpp"
+#include "drive.hpp"
 #include "test_sshd.hpp"
 
 namespace kovrane::testing {
@@ -53,30 +54,35 @@ TEST_P(CipherTest, SftpRoundTripKeepsEveryByte) {
               0)
         << (*session)->last_error();
 
-    auto sftp = ssh::SftpSession::start(**session);
-    ASSERT_TRUE(sftp) << sftp.error();
     // Not a multiple of any block or packet size, and larger than a window.
     const std::string bytes = random_bytes(5 * 1024 * 1024 + 4093);
     const std::string path = std::string("kvt-cipher-") + cipher;
-    {
-        auto file = sftp->open_write(path);
-        ASSERT_TRUE(file) << file.error();
-        ASSERT_TRUE(file->write_all(bytes));
-        ASSERT_TRUE(file->close());
-    }
     std::string back;
-    {
-        auto file = sftp->open_read(path);
-        ASSERT_TRUE(file) << file.error();
-        std::string buffer(ssh::kSftpChunk, '\0');
-        for (;;) {
-            auto n = file->read(buffer);
-            ASSERT_TRUE(n) << n.error();
-            if (*n == 0) break;
-            back.append(buffer, 0, *n);
+    const std::string failed = drive_once(std::move(*session), [&](ssh::Io& io) -> ssh::Task<std::string> {
+        auto sftp = co_await ssh::SftpSession::start(io, std::chrono::milliseconds(0));
+        if (!sftp) co_return "start: " + sftp.error();
+        {
+            auto file = co_await sftp->open_write(path);
+            if (!file) co_return "open for writing: " + file.error();
+            if (auto written = co_await file->write_all(bytes); !written) co_return "write: " + written.error();
+            if (auto closed = co_await file->close(); !closed) co_return "close: " + closed.error();
         }
-    }
-    EXPECT_TRUE(sftp->remove(path));
+        {
+            auto file = co_await sftp->open_read(path);
+            if (!file) co_return "open for reading: " + file.error();
+            std::string buffer(ssh::kSftpChunk, '\0');
+            for (;;) {
+                auto n = co_await file->read(buffer);
+                if (!n) co_return "read: " + n.error();
+                if (*n == 0) break;
+                back.append(buffer, 0, *n);
+            }
+            (void)co_await file->close();
+        }
+        if (auto removed = co_await sftp->remove(path); !removed) co_return "remove: " + removed.error();
+        co_return std::string();
+    });
+    ASSERT_EQ(failed, "");
     ASSERT_EQ(back.size(), bytes.size());
     EXPECT_TRUE(back == bytes) << "content differs";
 }

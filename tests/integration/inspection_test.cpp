@@ -101,8 +101,10 @@ TEST_F(InspectionTest, ProcessesIncludeABusyProcessWeStarted) {
     ASSERT_TRUE(processes.is_array());
     EXPECT_LE(processes.size(), 50u);
     const Json* busy = nullptr;
+    // The timeout wrapping it carries the marker too (and shows when few processes are busy).
     for (const Json& process : processes) {
-        if (process["command"].get<std::string>().find(marker) != std::string::npos) busy = &process;
+        const std::string command = process["command"].get<std::string>();
+        if (command.starts_with("sh -c") && command.find(marker) != std::string::npos) busy = &process;
     }
     ASSERT_NE(busy, nullptr) << processes.dump(1);
     EXPECT_EQ((*busy)["command"], "sh -c while :; do :; done " + marker);

@@ -1,13 +1,9 @@
-// The connection table and its queues: replacement, disconnection while busy,
-// per-server order and parallel servers.
-#include <mutex>
+// The connection table: replacement, disconnection while busy, parallel servers.
 
 #include "test_sshd.hpp"
 
 namespace kovrane::testing {
 namespace {
-
-using ::testing::ElementsAre;
 
 class ManagerTest : public BridgeTest {
 protected:
@@ -56,30 +52,6 @@ TEST_F(ManagerTest, TerminalCommandsChooseTheirPathAndMultiKeepsOrder) {
               Json::array());
 }
 
-TEST_F(ManagerTest, CommandsForOneServerRunInArrivalOrder) {
-    connect(pass_server("s"));
-    std::mutex mutex;
-    std::vector<int> finished;
-    std::vector<std::future<bridge::Answer>> answers;
-    for (int i = 0; i < 12; ++i) {
-        // Earlier commands sleep longer, so any overtaking would show.
-        auto promise = std::make_shared<std::promise<bridge::Answer>>();
-        answers.push_back(promise->get_future());
-        handlers::dispatch(
-            state(), "exec_command",
-            {{"serverId", "s"}, {"command", "sleep 0." + std::to_string(12 - i) + "; echo " + std::to_string(i)}},
-            [&, i, promise](bridge::Answer answer) {
-                {
-                    std::lock_guard guard(mutex);
-                    finished.push_back(i);
-                }
-                promise->set_value(std::move(answer));
-            });
-    }
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(answers[i].get().value()["stdout"], std::to_string(i) + "\n");
-    EXPECT_THAT(finished, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
-}
-
 TEST_F(ManagerTest, DifferentServersRunInParallel) {
     connect(pass_server("a"));
     connect(pass_server("b"));
@@ -95,29 +67,34 @@ TEST_F(ManagerTest, DifferentServersRunInParallel) {
     run("b", "rm -f " + flag);
 }
 
-TEST_F(ManagerTest, DisconnectAnswersAtOnceWhileACommandRuns) {
+TEST_F(ManagerTest, DisconnectAnswersAtOnceWhileCommandsRunAndWait) {
     connect(pass_server("s"));
-    const std::string flag = "/tmp/kovrane-release-" + std::to_string(::getpid());
-    auto running = start("exec_command", {{"serverId", "s"},
-                                          {"command", "touch " + flag + ".started; for i in $(seq 300); do [ -f " +
-                                                          flag + " ] && break; sleep 0.1; done; echo finished"}});
-    auto queued = start("exec_command", {{"serverId", "s"}, {"command", "echo queued"}});
-
-    // Wait until the command really runs on the server.
     connect(pass_server("helper"));
-    run("helper", "for i in $(seq 100); do [ -f " + flag + ".started ] && break; sleep 0.1; done");
+    const std::string flag = "/tmp/kovrane-release-" + std::to_string(::getpid());
+    // As many commands as the connection has channels, then one that must wait.
+    std::vector<std::future<bridge::Answer>> running;
+    for (int i = 0; i < 8; ++i) {
+        running.push_back(start("exec_command", {{"serverId", "s"},
+                                                 {"command", "touch " + flag + ".started" + std::to_string(i) +
+                                                                 "; for i in $(seq 300); do [ -f " + flag +
+                                                                 " ] && break; sleep 0.1; done; echo finished"}}));
+    }
+    // Wait until they really run on the server.
+    run("helper",
+        "for i in $(seq 100); do [ $(ls " + flag + ".started* 2>/dev/null | wc -l) -ge 8 ] && break; sleep 0.1; done");
+    auto queued = start("exec_command", {{"serverId", "s"}, {"command", "echo queued"}});
 
     // Inline commands answer before dispatch returns, though the server is busy.
     EXPECT_EQ(call("disconnect_server", {{"serverId", "s"}}).value(), nullptr);
     EXPECT_EQ(call("is_connected", {{"serverId", "s"}}).value(), false);
-    EXPECT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_EQ(running[0].wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
     run("helper", "touch " + flag);
-    EXPECT_EQ(running.get().value()["stdout"], "finished\n");  // finished on its own handle
+    for (auto& command : running) EXPECT_EQ(command.get().value()["stdout"], "finished\n");  // on their own handle
     auto never_started = queued.get();
     ASSERT_FALSE(never_started.has_value());
     EXPECT_EQ(never_started.error(), "서버에 연결되어 있지 않습니다");
-    run("helper", "rm -f " + flag + " " + flag + ".started");
+    run("helper", "rm -f " + flag + " " + flag + ".started*");
 }
 
 }  // namespace

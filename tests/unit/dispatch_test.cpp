@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "bridge/app_state.hpp"
 #include "bridge/command_bridge.hpp"
@@ -108,16 +109,14 @@ TEST_F(DispatchTest, ConnectionQueriesAnswerInline) {
     EXPECT_EQ(answer.error(), "서버에 연결되어 있지 않습니다");
 }
 
-TEST_F(DispatchTest, TableListsEachCommandOnceWithItsThreading) {
-    std::map<std::string, Runs> seen;
+TEST_F(DispatchTest, TableListsEachCommandOnce) {
+    std::set<std::string> seen;
     for (const Command& command : command_table()) {
-        EXPECT_TRUE(seen.emplace(std::string(command.name), command.runs).second) << command.name;
+        EXPECT_TRUE(seen.insert(std::string(command.name)).second) << command.name;
     }
-    for (const char* name : {"set_close_to_tray", "get_close_to_tray", "disconnect_server", "is_connected"})
-        EXPECT_EQ(seen.at(name), Runs::Inline) << name;
     for (const char* name : {"connect_server", "test_connection", "exec_command", "exec_sudo_command", "terminal_exec",
-                             "terminal_exec_multi"})
-        EXPECT_EQ(seen.at(name), Runs::Task) << name;
+                             "terminal_exec_multi", "exec_stream", "stream_stop"})
+        EXPECT_TRUE(seen.contains(name)) << name;
 }
 
 }  // namespace

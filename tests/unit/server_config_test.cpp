@@ -289,12 +289,5 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid type: string \"22\", expected u16"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------- results
-
-TEST(CommandResultTest, WritesKeysInOrder) {
-    const CommandResult result{"out\n", "err: 한\n", -1};
-    EXPECT_EQ(to_json(result).dump(), R"({"stdout":"out\n","stderr":"err: 한\n","exit_code":-1})");
-}
-
 }  // namespace
 }  // namespace kovrane::records

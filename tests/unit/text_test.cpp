@@ -108,6 +108,36 @@ INSTANTIATE_TEST_SUITE_P(Text, TrimUnicodeSpaceTest,
                                          TextCase{"NonSpaceSharingLeadBytes", "\u2010x\u00A9", "\u2010x\u00A9"}),
                          case_name);
 
+// ---------------------------------------------------------------- output in pieces
+
+// Cleaning and decoding the output piece by piece, each piece cut where
+// complete_prefix says, gives what cleaning the whole output gives.
+TEST(CompletePrefixTest, PiecesCleanLikeTheWhole) {
+    const std::string output = "a\x1b[1;31mred\x1b[0m \xed\x95\x9c\xea\xb8\x80\r\n\x1b]0;title\ab\xff\x1b";
+    const std::string whole = clean_terminal_output(decode_utf8_lossy(output));
+    for (std::size_t size = 1; size <= output.size(); ++size) {
+        std::string pending, pieces;
+        for (std::size_t at = 0; at < output.size(); at += size) {
+            pending += output.substr(at, size);
+            const std::size_t complete = complete_prefix(pending);
+            pieces += clean_terminal_output(decode_utf8_lossy(std::string_view(pending).substr(0, complete)));
+            pending.erase(0, complete);
+        }
+        pieces += clean_terminal_output(decode_utf8_lossy(pending));
+        EXPECT_EQ(pieces, whole) << "pieces of " << size;
+    }
+}
+
+TEST(CompletePrefixTest, HoldsBackOnlyWhatMayStillGrow) {
+    EXPECT_EQ(complete_prefix("abc"), 3u);
+    EXPECT_EQ(complete_prefix("ab\x1b"), 2u);
+    EXPECT_EQ(complete_prefix("ab\x1b[1;3"), 2u);
+    EXPECT_EQ(complete_prefix("ab\x1b]0;t"), 2u);
+    EXPECT_EQ(complete_prefix("ab\xed\x95"), 2u);
+    EXPECT_EQ(complete_prefix("ab\xed\x95\x9c"), 5u);
+    EXPECT_EQ(complete_prefix("a\xffz"), 3u);  // an invalid byte inside never grows
+}
+
 // ---------------------------------------------------------------- quoting
 
 class ShellQuoteTest : public testing::TestWithParam<TextCase> {};

@@ -26,12 +26,14 @@ AppState::~AppState() {
     // No new rounds; the running ones finish with the pool and are written below.
     sampler->stop();
     connects.wait_all();
+    // Connections first: their last answers still go through the pool.
+    ssh.close_all();
     pool.join();
     (void)history->flush();
     // Terminal readers emit through event_sink_, which goes before the members.
     pty.close_all();
 }
 
-unsigned AppState::default_worker_threads() { return std::max(32u, 4 * std::thread::hardware_concurrency()); }
+unsigned AppState::default_worker_threads() { return std::max(4u, std::thread::hardware_concurrency()); }
 
 }  // namespace kovrane::bridge

@@ -10,6 +10,7 @@
 
 #include "util/json.hpp"
 
+#include "bridge/stop_table.hpp"
 #include "manager/ssh_manager.hpp"
 #include "pty/pty_manager.hpp"
 #include "ssh/known_hosts.hpp"
@@ -30,8 +31,8 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
-    // Remote work blocks a worker for its whole run, one per busy server, so the
-    // pool is sized for many servers at once rather than for the cores.
+    // The pool only writes answers and decodes uploads: remote work runs on
+    // each connection's own thread and never holds a worker.
     static unsigned default_worker_threads();
 
     // Named events to the UI (terminal output). The host sets the sink once,
@@ -47,6 +48,11 @@ public:
     ssh::KnownHosts known_hosts;
     manager::SshManager ssh;
     kovrane::pty::PtyManager pty;
+    StopTable transfers;  // cancel flags of file transfers
+    StopTable streams;    // stop flags of streamed commands
+    // The window's close-to-tray setting stays here although only the desktop
+    // program acts on it: it is one of the bridge's commands, answered by every
+    // host alike (the UI sends it at start whichever host carries it).
     std::atomic<bool> close_to_tray{true};
     // The local database's history; unavailable (not null) when the file could not be opened.
     std::unique_ptr<history::History> history;

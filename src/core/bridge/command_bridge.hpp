@@ -16,14 +16,12 @@ namespace kovrane::bridge {
 using Answer = Result<Json>;
 using Reply = std::function<void(Answer)>;
 
-// Inline commands answer on the calling thread and never wait on remote work.
-// Task commands return at once and answer later from a worker thread.
-enum class Runs { Inline, Task };
-
+// Every command returns at once. Those that need no server (and those whose
+// arguments are wrong, or whose server is not connected) answer before they
+// return; the others answer later from another thread.
 struct Command {
     std::string_view name;
-    Runs runs;
-    // Reads the arguments, then answers (Inline) or starts the work (Task).
+    // Reads the arguments, then answers or starts the work.
     void (*handler)(std::string_view name, const Json& args, AppState& state, Reply reply);
 };
 

@@ -2,31 +2,25 @@
 
 #include "bridge/handler_support.hpp"
 #include "handlers/admin_texts.hpp"
-#include "ssh/exec.hpp"
 #include "util/result.hpp"
 
 namespace kovrane::handlers {
 
-using bridge::to_answer;
+using bridge::run_and_answer;
+using bridge::shell_run;
 using bridge::with_args;
-using ssh::SshConnection;
 
 namespace {
 
 // Queues one run on the server's connection and hands its result to `done`.
 void run(AppState& state, const std::string& id, std::string command, bool as_root,
-         std::function<void(Result<records::CommandResult>)> done) {
-    state.ssh.with_connection<records::CommandResult>(
-        id,
-        [command = std::move(command), as_root](SshConnection& connection) {
-            return as_root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
-        },
-        std::move(done));
+         std::function<void(Result<ssh::CommandResult>)> done) {
+    state.ssh.with_connection<ssh::CommandResult>(id, ssh::JobKind::Command, shell_run(std::move(command), as_root),
+                                                  std::move(done));
 }
 
 void run_as_root(AppState& state, const std::string& id, std::string command, Reply reply) {
-    run(state, id, std::move(command), true,
-        [reply = std::move(reply)](Result<records::CommandResult> result) { reply(to_answer(std::move(result))); });
+    run_and_answer(state, id, shell_run(std::move(command), true), std::move(reply));
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
             // Detection and installation are separate turns on the server's queue;
             // the second is queued only once the first has answered.
             run(state, id, admin::kDetectPackageManager, false,
-                [&state, id, package, reply = std::move(reply)](Result<records::CommandResult> detected) {
+                [&state, id, package, reply = std::move(reply)](Result<ssh::CommandResult> detected) {
                     if (!detected) return reply(std::unexpected(detected.error()));
                     auto command = admin::install_command(admin::package_manager_from(detected->stdout_text), package);
                     if (!command) return reply(std::unexpected(command.error()));
@@ -71,11 +65,10 @@ void install_package(std::string_view name, const Json& args, AppState& state, R
 
 void get_installed_packages(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
-        run(state, id, admin::kInstalledPackages, false,
-            [reply = std::move(reply)](Result<records::CommandResult> result) {
-                if (!result) return reply(std::unexpected(result.error()));
-                reply(Json(std::move(result->stdout_text)));
-            });
+        run(state, id, admin::kInstalledPackages, false, [reply = std::move(reply)](Result<ssh::CommandResult> result) {
+            if (!result) return reply(std::unexpected(result.error()));
+            reply(Json(std::move(result->stdout_text)));
+        });
     });
 }
 

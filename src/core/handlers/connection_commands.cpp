@@ -3,32 +3,21 @@
 #include <memory>
 
 #include "bridge/handler_support.hpp"
-#include "ssh/exec.hpp"
-#include "ssh/secret_files.hpp"
 #include "util/text.hpp"
 #include "util/result.hpp"
 
 namespace kovrane::handlers {
 
 using bridge::Answer;
+using bridge::run_and_answer;
 using bridge::run_connect;
-using bridge::to_answer;
+using bridge::shell_run;
 using bridge::with_args;
-using ssh::SshConnection;
 
 namespace {
 
-std::function<Result<records::CommandResult>(SshConnection&)> shell_action(std::string command, bool as_root) {
-    // Page texts (configuration files, crontabs) may be far longer than an exec request takes.
-    return [command = std::move(command), as_root](SshConnection& connection) {
-        return ssh::exec_with_secret_files(connection, command, {}, as_root);
-    };
-}
-
 void run_on_server(AppState& state, const std::string& id, std::string command, bool as_root, Reply reply) {
-    state.ssh.with_connection<records::CommandResult>(
-        id, shell_action(std::move(command), as_root),
-        [reply = std::move(reply)](Result<records::CommandResult> result) { reply(to_answer(std::move(result))); });
+    run_and_answer(state, id, shell_run(std::move(command), as_root), std::move(reply));
 }
 
 // Runs the servers one after another: each next server is queued when the
@@ -52,9 +41,9 @@ struct MultiRun : std::enable_shared_from_this<MultiRun> {
             reply(std::move(pairs));
             return;
         }
-        state.ssh.with_connection<records::CommandResult>(
-            ids[index], shell_action(command, as_root),
-            [self = shared_from_this(), index](Result<records::CommandResult> result) {
+        state.ssh.with_connection<ssh::CommandResult>(
+            ids[index], ssh::JobKind::Command, shell_run(command, as_root),
+            [self = shared_from_this(), index](Result<ssh::CommandResult> result) {
                 Json outcome = result ? Json{{"Ok", to_json(*result)}} : Json{{"Err", result.error()}};
                 self->pairs.push_back(Json::array({self->ids[index], std::move(outcome)}));
                 asio::post(self->state.pool, [self] { self->next(); });
@@ -69,7 +58,8 @@ void connect_server(std::string_view name, const Json& args, AppState& state, Re
         run_connect(state, std::move(reply), [&state, config = std::move(config)]() -> Answer {
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());
-            state.ssh.add_connection(config.id, std::move(*connection));
+            if (!state.ssh.add_connection(config.id, std::move(*connection)))
+                return std::unexpected(std::string("연결 실패: 스레드를 만들 수 없습니다"));
             return Json("서버 '" + config.name + "' 연결 성공");
         });
     });
@@ -88,7 +78,8 @@ void test_connection(std::string_view name, const Json& args, AppState& state, R
             // A connection of its own: the table, and any live connection of this server, stay untouched.
             auto connection = ssh::connect(config, state.known_hosts);
             if (!connection) return std::unexpected(connection.error());
-            auto result = ssh::exec(*connection->session, kTestCommand);
+            auto result =
+                state.ssh.run_once<ssh::CommandResult>(std::move(*connection), shell_run(kTestCommand, false));
             if (!result) return std::unexpected(result.error());
             return Json(text::trim_unicode_space(result->stdout_text));
         });

@@ -14,51 +14,55 @@
 namespace kovrane::handlers {
 
 using bridge::Answer;
+using bridge::run_and_answer;
 using bridge::with_args;
+using ssh::Io;
 using ssh::SftpFile;
 using ssh::SftpSession;
-using ssh::SshConnection;
+using ssh::Task;
 
 namespace {
 
-Result<SftpSession> start_sftp(SshConnection& connection) {
-    auto sftp = SftpSession::start(*connection.session);
-    if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
-    return sftp;
+Task<Result<SftpSession>> start_sftp(Io& io) {
+    // Transfers have no time limit on the server's answers, as before.
+    auto sftp = co_await SftpSession::start(io, std::chrono::milliseconds(0));
+    if (!sftp) co_return std::unexpected("SFTP 세션 실패: " + sftp.error());
+    co_return sftp;
 }
 
-Result<SftpFile> open_for_reading(SftpSession& sftp, const std::string& path) {
-    auto file = sftp.open_read(path);
-    if (!file) return std::unexpected("파일 열기 실패 (" + path + "): " + file.error());
-    return file;
+Task<Result<SftpFile>> open_for_reading(SftpSession& sftp, const std::string& path) {
+    auto file = co_await sftp.open_read(path);
+    if (!file) co_return std::unexpected("파일 열기 실패 (" + path + "): " + file.error());
+    co_return file;
 }
 
 // Fills some of `free_space` and answers how many bytes came; 0 at the end.
-Result<std::size_t> read_some(SftpFile& file, std::span<char> free_space) {
-    auto n = file.read(free_space);
-    if (!n) return std::unexpected("파일 읽기 실패: " + n.error());
-    return n;
+Task<Result<std::size_t>> read_some(Io& io, SftpFile& file, std::span<char> free_space) {
+    auto n = co_await file.read(free_space);
+    co_await io.yield();  // a long read leaves room for the connection's other channels
+    if (!n) co_return std::unexpected("파일 읽기 실패: " + n.error());
+    co_return n;
 }
 
 // The SFTP session is declared before the file in each function below, so the
 // file handle is always closed before the session is shut down.
 
-Result<Json> upload(SshConnection& connection, const std::string& path, std::string_view bytes) {
-    auto sftp = start_sftp(connection);
-    if (!sftp) return std::unexpected(sftp.error());
-    auto file = sftp->open_write(path);
-    if (!file) return std::unexpected("파일 생성 실패 (" + path + "): " + file.error());
-    auto written = file->write_all(bytes);
-    if (written) written = file->close();
-    if (!written) return std::unexpected("파일 쓰기 실패: " + written.error());
-    return Json(nullptr);
+Task<Result<Json>> upload(Io& io, std::string path, std::shared_ptr<const std::string> bytes) {
+    auto sftp = co_await start_sftp(io);
+    if (!sftp) co_return std::unexpected(sftp.error());
+    auto file = co_await sftp->open_write(path);
+    if (!file) co_return std::unexpected("파일 생성 실패 (" + path + "): " + file.error());
+    auto written = co_await file->write_all(*bytes);
+    if (written) written = co_await file->close();
+    if (!written) co_return std::unexpected("파일 쓰기 실패: " + written.error());
+    co_return Json(nullptr);
 }
 
-Result<Json> download_base64(SshConnection& connection, const std::string& path) {
-    auto sftp = start_sftp(connection);
-    if (!sftp) return std::unexpected(sftp.error());
-    auto file = open_for_reading(*sftp, path);
-    if (!file) return std::unexpected(file.error());
+Task<Result<Json>> download_base64(Io& io, std::string path) {
+    auto sftp = co_await start_sftp(io);
+    if (!sftp) co_return std::unexpected(sftp.error());
+    auto file = co_await open_for_reading(*sftp, path);
+    if (!file) co_return std::unexpected(file.error());
 
     // Encoded as it arrives, whole groups of three bytes at a time, so only the
     // text is held whole. The buffer is twice a chunk so that every read still
@@ -67,8 +71,8 @@ Result<Json> download_base64(SshConnection& connection, const std::string& path)
     std::vector<char> buffer(2 * ssh::kSftpChunk);
     std::size_t filled = 0;
     for (;;) {
-        auto n = read_some(*file, std::span(buffer).subspan(filled));
-        if (!n) return std::unexpected(n.error());
+        auto n = co_await read_some(io, *file, std::span(buffer).subspan(filled));
+        if (!n) co_return std::unexpected(n.error());
         filled += *n;
         if (*n == 0 || filled >= ssh::kSftpChunk) {
             const std::size_t whole = *n == 0 ? filled : filled / 3 * 3;
@@ -78,32 +82,34 @@ Result<Json> download_base64(SshConnection& connection, const std::string& path)
         }
         if (*n == 0) break;
     }
-    return Json(std::move(text));
+    co_return Json(std::move(text));
 }
 
-Result<Json> download_to(SshConnection& connection, const std::string& path, const std::string& local_path) {
-    auto sftp = start_sftp(connection);
-    if (!sftp) return std::unexpected(sftp.error());
-    auto file = open_for_reading(*sftp, path);
-    if (!file) return std::unexpected(file.error());
+Task<Result<Json>> download_to(Io& io, std::string path, std::string local_path) {
+    auto sftp = co_await start_sftp(io);
+    if (!sftp) co_return std::unexpected(sftp.error());
+    auto file = co_await open_for_reading(*sftp, path);
+    if (!file) co_return std::unexpected(file.error());
     auto local = ReplacingFile::create(local_path);
-    if (!local) return std::unexpected("로컬 파일 생성 실패: " + local.error());
+    if (!local) co_return std::unexpected("로컬 파일 생성 실패: " + local.error());
 
     std::vector<char> buffer(ssh::kSftpChunk);
     for (;;) {
-        auto n = read_some(*file, buffer);
-        if (!n) return std::unexpected(n.error());
+        auto n = co_await read_some(io, *file, buffer);
+        if (!n) co_return std::unexpected(n.error());
         if (*n == 0) break;
         auto written = local->write(std::string_view(buffer.data(), *n));
-        if (!written) return std::unexpected("파일 쓰기 실패: " + written.error());
+        if (!written) co_return std::unexpected("파일 쓰기 실패: " + written.error());
     }
-    if (auto placed = local->commit(); !placed) return std::unexpected("파일 쓰기 실패: " + placed.error());
-    return Json(local_path);
+    if (auto placed = local->commit(); !placed) co_return std::unexpected("파일 쓰기 실패: " + placed.error());
+    co_return Json(local_path);
 }
 
-void run_on_server(AppState& state, const std::string& id, std::function<Result<Json>(SshConnection&)> action,
-                   Reply reply) {
-    state.ssh.with_connection<Json>(id, std::move(action), std::move(reply));
+// A page reads and writes small files (the editor) through the Base64 commands:
+// those run as commands. A download to a local file may be of any size.
+void run_on_server(AppState& state, const std::string& id, manager::Action<Json> action, Reply reply,
+                   ssh::JobKind kind = ssh::JobKind::Command) {
+    run_and_answer(state, id, std::move(action), std::move(reply), kind);
 }
 
 }  // namespace
@@ -125,8 +131,8 @@ void sftp_upload(std::string_view name, const Json& args, AppState& state, Reply
                 auto bytes = std::make_shared<const std::string>(std::move(*decoded));
                 run_on_server(
                     state, id,
-                    [path = std::move(path), bytes](SshConnection& connection) {
-                        return upload(connection, path, *bytes);
+                    [path = std::move(path), bytes](Io& io, const records::ServerConfig&) {
+                        return upload(io, path, bytes);
                     },
                     std::move(reply));
             });
@@ -138,7 +144,7 @@ void sftp_download(std::string_view name, const Json& args, AppState& state, Rep
         name, args, reply, {"serverId", "remotePath"}, [&](const std::string& id, std::string path) {
             run_on_server(
                 state, id,
-                [path = std::move(path)](SshConnection& connection) { return download_base64(connection, path); },
+                [path = std::move(path)](Io& io, const records::ServerConfig&) { return download_base64(io, path); },
                 std::move(reply));
         });
 }
@@ -149,10 +155,10 @@ void sftp_download_to_local(std::string_view name, const Json& args, AppState& s
         [&](const std::string& id, std::string path, std::string local_path) {
             run_on_server(
                 state, id,
-                [path = std::move(path), local_path = std::move(local_path)](SshConnection& connection) {
-                    return download_to(connection, path, local_path);
+                [path = std::move(path), local_path = std::move(local_path)](Io& io, const records::ServerConfig&) {
+                    return download_to(io, path, local_path);
                 },
-                std::move(reply));
+                std::move(reply), ssh::JobKind::Long);
         });
 }
 

@@ -9,39 +9,44 @@
 #include "inspect/process_parser.hpp"
 #include "inspect/service_parser.hpp"
 #include "inspect/status_parser.hpp"
-#include "ssh/exec.hpp"
+#include "ssh/secret_files.hpp"
 #include "util/result.hpp"
 
 namespace kovrane::handlers {
 
-using bridge::Answer;
+using bridge::run_and_answer;
 using bridge::with_args;
-using ssh::SshConnection;
 
 namespace {
 
 enum class As { LoginUser, Root };
 
-// Runs `command` on the server's own queue and answers what `parse` makes of
+// Who asks for the parse: the connection (its record, and itself as the key of
+// per-connection samples).
+struct Asker {
+    const records::ServerConfig& config;
+    std::shared_ptr<const void> connection;
+};
+
+// Runs `command` on the server's connection and answers what `parse` makes of
 // its output; the exit status is not looked at.
 template <class Parse>
 void inspect_server(std::string_view name, const Json& args, AppState& state, Reply reply, std::string_view command,
                     As as, Parse parse) {
     with_args<std::string>(name, args, reply, {"serverId"}, [&](const std::string& id) {
-        state.ssh.with_connection<Json>(
-            id,
-            [command, as, parse](SshConnection& connection) -> Result<Json> {
-                auto result =
-                    as == As::Root ? ssh::exec_sudo(connection, command) : ssh::exec(*connection.session, command);
-                if (!result) return std::unexpected(result.error());
-                return parse(connection, result->stdout_text);
+        run_and_answer<Json>(
+            state, id,
+            [command, as, parse](ssh::Io& io, const records::ServerConfig& config) -> ssh::Task<Result<Json>> {
+                auto result = co_await ssh::run_command(io, config, std::string(command), {}, as == As::Root);
+                if (!result) co_return std::unexpected(result.error());
+                co_return parse(Asker{config, io.driver().shared_from_this()}, result->stdout_text);
             },
-            [reply = std::move(reply)](Result<Json> answer) { reply(std::move(answer)); });
+            std::move(reply));
     });
 }
 
 template <auto Parser>
-Json listing(const SshConnection&, const std::string& output) {
+Json listing(const Asker&, const std::string& output) {
     return inspect::to_json_array(Parser(output));
 }
 
@@ -52,11 +57,10 @@ Json listing(const SshConnection&, const std::string& output) {
 // history sample too.
 void get_server_status(std::string_view name, const Json& args, AppState& state, Reply reply) {
     inspect_server(name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
-                   [&state](const SshConnection& connection, const std::string& output) {
-                       inspect::ServerStatus status = inspect::live_status(connection, output);
+                   [&state](const Asker& asker, const std::string& output) {
+                       inspect::ServerStatus status = inspect::live_status(asker.config.id, asker.connection, output);
                        if (state.history)
-                           state.history->record_status(connection.config.id, status, output, true,
-                                                        connection.config.name);
+                           state.history->record_status(asker.config.id, status, output, true, asker.config.name);
                        return inspect::to_json(status);
                    });
 }

@@ -11,12 +11,12 @@ inline Result<std::vector<records::NamedSecret>> read_value<std::vector<records:
 }  // namespace kovrane::bridge
 
 #include "bridge/handler_support.hpp"
-#include "ssh/secret_files.hpp"
 #include "util/result.hpp"
 
 namespace kovrane::handlers {
 
-using bridge::to_answer;
+using bridge::run_and_answer;
+using bridge::shell_run;
 using bridge::with_args;
 
 void exec_with_secrets(std::string_view name, const Json& args, AppState& state, Reply reply) {
@@ -26,14 +26,7 @@ void exec_with_secrets(std::string_view name, const Json& args, AppState& state,
             if (auto checked = ssh::check_secret_names(secrets); !checked) {
                 return reply(std::unexpected(checked.error()));
             }
-            state.ssh.with_connection<records::CommandResult>(
-                id,
-                [command = std::move(command), secrets = std::move(secrets), use_sudo](ssh::SshConnection& connection) {
-                    return ssh::exec_with_secret_files(connection, command, secrets, use_sudo);
-                },
-                [reply = std::move(reply)](Result<records::CommandResult> result) {
-                    reply(to_answer(std::move(result)));
-                });
+            run_and_answer(state, id, shell_run(std::move(command), use_sudo, std::move(secrets)), std::move(reply));
         });
 }
 

@@ -6,13 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
-#include <map>
+#include <optional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "bridge/handler_support.hpp"
+#include "ssh/beside.hpp"
 #include "ssh/sftp.hpp"
 #include "util/replacing_file.hpp"
 #include "util/result.hpp"
@@ -20,41 +19,14 @@
 namespace kovrane::handlers {
 
 using bridge::with_args;
+using ssh::Io;
 using ssh::SftpSession;
-using ssh::SshConnection;
+using ssh::Task;
 
 namespace {
 
 constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 const std::string kCancelled = "전송 취소됨";
-
-// Cancel flags of the running transfers, by the UI's id.
-class CancelTable {
-public:
-    std::shared_ptr<std::atomic<bool>> add(const std::string& id) {
-        std::lock_guard lock(mutex_);
-        auto flag = std::make_shared<std::atomic<bool>>(false);
-        flags_[id] = flag;
-        return flag;
-    }
-    void remove(const std::string& id) {
-        std::lock_guard lock(mutex_);
-        flags_.erase(id);
-    }
-    void cancel(const std::string& id) {
-        std::lock_guard lock(mutex_);
-        if (auto found = flags_.find(id); found != flags_.end()) *found->second = true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<std::atomic<bool>>> flags_;
-};
-
-CancelTable& cancels() {
-    static CancelTable table;
-    return table;
-}
 
 class Sha256 {
 public:
@@ -134,97 +106,100 @@ Result<std::uint64_t> local_size(std::FILE* file) {
 }
 
 // Sends the whole local file through `file` and closes it.
-Result<Json> send_all(std::FILE* local, ssh::SftpFile& file, Meter& meter) {
+Task<Result<Json>> send_all(Io& io, std::FILE* local, ssh::SftpFile& file, Meter& meter) {
     std::vector<char> buffer(ssh::kSftpWriteSlice);
     for (;;) {
-        if (meter.cancelled()) return std::unexpected(kCancelled);
+        if (meter.cancelled()) co_return std::unexpected(kCancelled);
         const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), local);
         if (n == 0) {
-            if (std::ferror(local)) return std::unexpected("로컬 파일 읽기 실패: " + std::string(std::strerror(errno)));
+            if (std::ferror(local))
+                co_return std::unexpected("로컬 파일 읽기 실패: " + std::string(std::strerror(errno)));
             break;
         }
         const std::string_view chunk(buffer.data(), n);
         // Hashing is about as slow as sending: the two run side by side on the
         // same (unchanging) chunk.
-        auto hashing = std::async(std::launch::async, [&meter, chunk] { meter.hash(chunk); });
-        auto written = file.write_all(chunk);
-        hashing.get();
-        if (!written) return std::unexpected("파일 쓰기 실패: " + written.error());
+        ssh::Beside hashing(io, [&meter, chunk] { meter.hash(chunk); });
+        auto written = co_await file.write_all(chunk);
+        co_await hashing.result(io);
+        if (!written) co_return std::unexpected("파일 쓰기 실패: " + written.error());
         meter.counted(n);
     }
-    if (auto closed = file.close(); !closed) return std::unexpected("파일 쓰기 실패: " + closed.error());
-    return meter.finish();
+    if (auto closed = co_await file.close(); !closed) co_return std::unexpected("파일 쓰기 실패: " + closed.error());
+    co_return meter.finish();
 }
 
-Result<Json> upload(SshConnection& connection, AppState& state, const std::string& local_path,
-                    const std::string& remote_path, std::shared_ptr<std::atomic<bool>> cancelled,
-                    const std::string& id) {
+Task<Result<Json>> upload(Io& io, AppState& state, std::string local_path, std::string remote_path,
+                          std::shared_ptr<std::atomic<bool>> cancelled, std::string id) {
     LocalFile local(std::fopen(local_path.c_str(), "rb"));
-    if (!local) return std::unexpected("로컬 파일 열기 실패: " + std::string(std::strerror(errno)));
+    if (!local) co_return std::unexpected("로컬 파일 열기 실패: " + std::string(std::strerror(errno)));
     auto total = local_size(local.get());
-    if (!total) return std::unexpected("로컬 파일 열기 실패: " + total.error());
+    if (!total) co_return std::unexpected("로컬 파일 열기 실패: " + total.error());
 
-    auto sftp = SftpSession::start(*connection.session);
-    if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
+    auto sftp = co_await SftpSession::start(io, std::chrono::milliseconds(0));
+    if (!sftp) co_return std::unexpected("SFTP 세션 실패: " + sftp.error());
     Meter meter(state, id, *total, std::move(cancelled));
     Result<Json> sent;
     {
-        auto file = sftp->open_write(remote_path);
-        if (!file) return std::unexpected("파일 생성 실패 (" + remote_path + "): " + file.error());
-        sent = send_all(local.get(), *file, meter);
-    }  // the handle is closed here, before a failed part is removed
-    if (!sent) (void)sftp->remove(remote_path);
-    return sent;
+        auto file = co_await sftp->open_write(remote_path);
+        if (!file) co_return std::unexpected("파일 생성 실패 (" + remote_path + "): " + file.error());
+        sent = co_await send_all(io, local.get(), *file, meter);
+        if (!sent) (void)co_await file->close();
+    }
+    if (!sent) (void)co_await sftp->remove(remote_path);
+    co_return sent;
 }
 
-Result<Json> download(SshConnection& connection, AppState& state, const std::string& remote_path,
-                      const std::string& local_path, std::shared_ptr<std::atomic<bool>> cancelled,
-                      const std::string& id) {
-    auto sftp = SftpSession::start(*connection.session);
-    if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
-    auto file = sftp->open_read(remote_path);
-    if (!file) return std::unexpected("파일 열기 실패 (" + remote_path + "): " + file.error());
-    const std::uint64_t total = file->size().value_or(0);
+Task<Result<Json>> download(Io& io, AppState& state, std::string remote_path, std::string local_path,
+                            std::shared_ptr<std::atomic<bool>> cancelled, std::string id) {
+    auto sftp = co_await SftpSession::start(io, std::chrono::milliseconds(0));
+    if (!sftp) co_return std::unexpected("SFTP 세션 실패: " + sftp.error());
+    auto file = co_await sftp->open_read(remote_path);
+    if (!file) co_return std::unexpected("파일 열기 실패 (" + remote_path + "): " + file.error());
+    const std::uint64_t total = (co_await file->size()).value_or(0);
     auto local = ReplacingFile::create(local_path);
-    if (!local) return std::unexpected("로컬 파일 생성 실패: " + local.error());
+    if (!local) co_return std::unexpected("로컬 파일 생성 실패: " + local.error());
 
     Meter meter(state, id, total, std::move(cancelled));
     // Two buffers: while one chunk is hashed and written to disk, the next one
     // arrives into the other, so the network never waits for the hash.
     std::vector<char> buffers[2] = {std::vector<char>(ssh::kSftpChunk), std::vector<char>(ssh::kSftpChunk)};
-    std::future<Result<void>> storing;
-    const auto stored = [&storing]() -> Result<void> { return storing.valid() ? storing.get() : Result<void>{}; };
+    std::optional<ssh::Beside<Result<void>>> storing;
     for (int turn = 0;; turn ^= 1) {
+        Result<void> previous;
         if (meter.cancelled()) {
-            (void)stored();
-            return std::unexpected(kCancelled);
+            if (storing) (void)co_await storing->result(io);
+            co_return std::unexpected(kCancelled);
         }
-        auto n = file->read(buffers[turn]);
-        if (auto previous = stored(); !previous) return std::unexpected("파일 쓰기 실패: " + previous.error());
-        if (!n) return std::unexpected("파일 읽기 실패: " + n.error());
+        auto n = co_await file->read(buffers[turn]);
+        if (storing) previous = co_await storing->result(io);
+        storing.reset();
+        if (!previous) co_return std::unexpected("파일 쓰기 실패: " + previous.error());
+        if (!n) co_return std::unexpected("파일 읽기 실패: " + n.error());
         if (*n == 0) break;
         const std::string_view chunk(buffers[turn].data(), *n);
-        storing = std::async(std::launch::async, [&local, &meter, chunk]() -> Result<void> {
+        storing.emplace(io, [&local, &meter, chunk]() -> Result<void> {
             meter.hash(chunk);
             return local->write(chunk);
         });
         meter.counted(*n);
+        co_await io.yield();  // the connection's other channels take their turn
     }
-    if (auto placed = local->commit(); !placed) return std::unexpected("파일 쓰기 실패: " + placed.error());
-    return meter.finish();
+    if (auto placed = local->commit(); !placed) co_return std::unexpected("파일 쓰기 실패: " + placed.error());
+    co_return meter.finish();
 }
 
 // Registers the cancel flag, runs the transfer on the server's connection and
 // forgets the flag when it answers.
-template <class Work>
-void run_transfer(AppState& state, const std::string& server_id, const std::string& transfer_id, Work work,
-                  Reply reply) {
-    auto cancelled = cancels().add(transfer_id);
+void run_transfer(AppState& state, const std::string& server_id, const std::string& transfer_id,
+                  std::function<Task<Result<Json>>(Io&, std::shared_ptr<std::atomic<bool>>)> work, Reply reply) {
+    auto cancelled = state.transfers.add(transfer_id);
+    if (!cancelled) return reply(std::unexpected("이미 진행 중인 전송 ID입니다: " + transfer_id));
     state.ssh.with_connection<Json>(
-        server_id,
-        [work = std::move(work), cancelled](SshConnection& connection) { return work(connection, cancelled); },
-        [transfer_id, reply = std::move(reply)](Result<Json> result) {
-            cancels().remove(transfer_id);
+        server_id, ssh::JobKind::Long,
+        [work = std::move(work), cancelled](Io& io, const records::ServerConfig&) { return work(io, cancelled); },
+        [&state, transfer_id, reply = std::move(reply)](Result<Json> result) {
+            state.transfers.remove(transfer_id);
             reply(std::move(result));
         });
 }
@@ -237,9 +212,8 @@ void sftp_upload_file(std::string_view name, const Json& args, AppState& state, 
         [&](const std::string& id, std::string local_path, std::string remote_path, std::string transfer_id) {
             run_transfer(
                 state, id, transfer_id,
-                [&state, local_path, remote_path, transfer_id](SshConnection& connection,
-                                                               std::shared_ptr<std::atomic<bool>> cancelled) {
-                    return upload(connection, state, local_path, remote_path, std::move(cancelled), transfer_id);
+                [&state, local_path, remote_path, transfer_id](Io& io, std::shared_ptr<std::atomic<bool>> cancelled) {
+                    return upload(io, state, local_path, remote_path, std::move(cancelled), transfer_id);
                 },
                 std::move(reply));
         });
@@ -251,17 +225,16 @@ void sftp_download_file(std::string_view name, const Json& args, AppState& state
         [&](const std::string& id, std::string remote_path, std::string local_path, std::string transfer_id) {
             run_transfer(
                 state, id, transfer_id,
-                [&state, local_path, remote_path, transfer_id](SshConnection& connection,
-                                                               std::shared_ptr<std::atomic<bool>> cancelled) {
-                    return download(connection, state, remote_path, local_path, std::move(cancelled), transfer_id);
+                [&state, local_path, remote_path, transfer_id](Io& io, std::shared_ptr<std::atomic<bool>> cancelled) {
+                    return download(io, state, remote_path, local_path, std::move(cancelled), transfer_id);
                 },
                 std::move(reply));
         });
 }
 
-void transfer_cancel(std::string_view name, const Json& args, AppState&, Reply reply) {
+void transfer_cancel(std::string_view name, const Json& args, AppState& state, Reply reply) {
     with_args<std::string>(name, args, reply, {"transferId"}, [&](const std::string& transfer_id) {
-        cancels().cancel(transfer_id);
+        state.transfers.stop(transfer_id);
         reply(Json(nullptr));
     });
 }

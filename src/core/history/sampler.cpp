@@ -6,8 +6,7 @@
 
 #include "inspect/fixed_commands.hpp"
 #include "inspect/live_status.hpp"
-#include "ssh/exec.hpp"
-#include "ssh/root_wrap.hpp"
+#include "ssh/secret_files.hpp"
 
 namespace kovrane::history {
 
@@ -101,17 +100,18 @@ void Sampler::start_round() {
             std::lock_guard guard(mutex_);
             if (reconnecting_.contains(id) || !sampling_.insert(id).second) continue;
         }
-        auto dead = std::make_shared<std::optional<ssh::SshConnection>>();
+        auto dead = std::make_shared<std::optional<Broken>>();
         ssh_.with_connection<Observed>(
-            id,
-            [dead](ssh::SshConnection& connection) -> Result<Observed> {
-                auto result = ssh::exec(*connection.session, inspect::status_script());
+            id, ssh::JobKind::Command,
+            [dead](ssh::Io& io, const records::ServerConfig& config) -> ssh::Task<Result<Observed>> {
+                auto result = co_await ssh::run_command(io, config, std::string(inspect::status_script()), {}, false);
                 if (!result) {
-                    *dead = connection;
-                    return std::unexpected(result.error());
+                    dead->emplace(config, &io.driver());
+                    co_return std::unexpected(result.error());
                 }
-                return Observed{inspect::live_status(connection, result->stdout_text), std::move(result->stdout_text),
-                                connection.config.name};
+                inspect::ServerStatus status =
+                    inspect::live_status(config.id, io.driver().shared_from_this(), result->stdout_text);
+                co_return Observed{std::move(status), std::move(result->stdout_text), config.name};
             },
             [this, round, id, dead](Result<Observed> observed) {
                 {
@@ -128,14 +128,14 @@ void Sampler::start_round() {
     }
 }
 
-void Sampler::reconnect(const std::string& id, ssh::SshConnection dead) {
+void Sampler::reconnect(const std::string& id, Broken dead) {
     {
         std::lock_guard guard(mutex_);
         if (!reconnecting_.insert(id).second) return;
     }
     const bool started = connects_.start([this, id, dead = std::move(dead)] {
         auto fresh = ssh::connect(dead.config, known_hosts_);
-        if (fresh) ssh_.replace_connection(id, dead.session.get(), std::move(*fresh));
+        if (fresh) ssh_.replace_connection(id, dead.driver, std::move(*fresh));
         std::lock_guard guard(mutex_);
         reconnecting_.erase(id);
     });
@@ -159,18 +159,18 @@ void Sampler::check_updates(const std::string& server_id, bool refresh, std::fun
         }
     }
     ssh_.with_connection<std::string>(
-        server_id,
-        [refresh](ssh::SshConnection& connection) -> Result<std::string> {
+        server_id, ssh::JobKind::Command,
+        [refresh](ssh::Io& io, const records::ServerConfig& config) -> ssh::Task<Result<std::string>> {
             if (refresh) {
-                auto updated = ssh::exec_sudo(connection, kRefreshListsCommand);
-                if (!updated) return std::unexpected(updated.error());
+                auto updated = co_await ssh::run_command(io, config, std::string(kRefreshListsCommand), {}, true);
+                if (!updated) co_return std::unexpected(updated.error());
                 if (updated->stdout_text.find("---REFRESHED---") == std::string::npos)
-                    return std::unexpected("패키지 목록을 새로 받지 못했습니다: " + updated->stdout_text +
-                                           updated->stderr_text);
+                    co_return std::unexpected("패키지 목록을 새로 받지 못했습니다: " + updated->stdout_text +
+                                              updated->stderr_text);
             }
-            auto listed = ssh::exec(*connection.session, kPendingUpdatesCommand);
-            if (!listed) return std::unexpected(listed.error());
-            return std::move(listed->stdout_text);
+            auto listed = co_await ssh::run_command(io, config, std::string(kPendingUpdatesCommand), {}, false);
+            if (!listed) co_return std::unexpected(listed.error());
+            co_return std::move(listed->stdout_text);
         },
         [this, server_id, done = std::move(done)](Result<std::string> output) {
             {

@@ -38,7 +38,12 @@ private:
     void run();
     void start_round();
     void start_update_checks();
-    void reconnect(const std::string& id, ssh::SshConnection dead);
+    // A connection whose run failed: its record and the driver it ran on.
+    struct Broken {
+        records::ServerConfig config;
+        const ssh::SessionDriver* driver;
+    };
+    void reconnect(const std::string& id, Broken dead);
 
     History& history_;
     manager::SshManager& ssh_;

@@ -5,12 +5,12 @@
 
 namespace kovrane::inspect {
 
-ServerStatus live_status(const ssh::SshConnection& connection, const std::string& output) {
+ServerStatus live_status(const std::string& server_id, const std::shared_ptr<const void>& connection,
+                         const std::string& output) {
     static CpuSamples cpu_samples;
-    ServerStatus status = parse_status(output, connection.config.id);
+    ServerStatus status = parse_status(output, server_id);
     if (auto times = status_cpu_times(output)) {
-        if (auto live = cpu_samples.share_since_last(connection.config.id, connection.session, *times))
-            status.cpu_percent = *live;
+        if (auto live = cpu_samples.share_since_last(server_id, connection, *times)) status.cpu_percent = *live;
     }
     return status;
 }

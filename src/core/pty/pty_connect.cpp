@@ -70,9 +70,9 @@ Result<std::shared_ptr<PtySession>> connect_terminal(const records::ServerConfig
 
     // The shell's start is still part of opening a terminal: the same limit holds.
     if (!deadline.arm(raw)) return std::unexpected(timed_out);
-    LIBSSH2_CHANNEL* opened = libssh2_channel_open_session(raw);
-    if (!opened) return std::unexpected("channel error: " + (*session)->last_error());
-    ssh::Channel channel(opened);
+    auto opened = ssh::Channel::open_blocking(**session);
+    if (!opened) return std::unexpected("channel error: " + opened.error());
+    ssh::Channel channel = std::move(*opened);
     // A login shell in the POSIX locale takes the bytes of Korean keys for
     // editing keys. Servers that refuse the request keep their own locale.
     libssh2_channel_setenv_ex(channel.get(), kLocaleVariable, sizeof kLocaleVariable - 1, kUtf8Locale,

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "ssh/channel.hpp"
 #include "ssh/session.hpp"
 #include "ssh/socket.hpp"
 #include "util/result.hpp"

@@ -294,12 +294,4 @@ Result<ServerConfig> read_server_config(const Json& value) {
     return std::unexpected(json_read::invalid_type(value, "struct ServerConfig"));
 }
 
-Json to_json(const CommandResult& result) {
-    Json out = Json::object();
-    out["stdout"] = result.stdout_text;
-    out["stderr"] = result.stderr_text;
-    out["exit_code"] = result.exit_code;
-    return out;
-}
-
 }  // namespace kovrane::records

@@ -1,6 +1,5 @@
 #pragma once
-// The server record the UI sends with connect/test/terminal commands, and the
-// result record of every command that runs a shell command.
+// The server record the UI sends with connect/test/terminal commands.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,14 +59,5 @@ struct ServerConfig {
 // All or nothing: the first error decides the message (reader texts such as
 // "missing field `tags`" or "unknown variant `password`, expected one of ...").
 Result<ServerConfig> read_server_config(const Json& value);
-
-struct CommandResult {
-    std::string stdout_text;
-    std::string stderr_text;
-    std::int32_t exit_code = 0;
-};
-
-// {"stdout": ..., "stderr": ..., "exit_code": ...} in that key order.
-Json to_json(const CommandResult& result);
 
 }  // namespace kovrane::records

@@ -1,10 +1,13 @@
 #pragma once
 // The one way a shell command runs on a live connection.
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "records/server_config.hpp"
-#include "ssh/connection.hpp"
+#include "ssh/command_result.hpp"
+#include "ssh/driver.hpp"
 #include "ssh/root_wrap.hpp"
 #include "util/result.hpp"
 
@@ -28,12 +31,25 @@ inline constexpr std::string_view kEnvironmentPrefix =
     "; source /etc/profile 2>/dev/null; [ -f ~/.bashrc ] && source ~/.bashrc 2>/dev/null; [ -f ~/.profile ] && "
     "source ~/.profile 2>/dev/null; ";
 
-// Runs the command as the login user on a pseudo-terminal; output is capped,
-// bounded by a silence limit, decoded and cleaned. A responder, when given,
-// may type into the command's input as its output arrives.
-Result<records::CommandResult> exec(Session& session, std::string_view command, PromptResponder* responder = nullptr);
+// A command whose output is handed on as it arrives instead of gathered: no
+// output cap and no silence limit; it runs until it ends or is stopped.
+struct OutputStream {
+    // Cleaned text, in order; never empty.
+    std::function<void(std::string text)> deliver;
+    // Set from any thread (then wake the driver): the command is interrupted,
+    // its channel closed, and with it the remote process group hung up.
+    std::shared_ptr<std::atomic<bool>> stop;
+};
 
-// Runs the whole command text with root rights as the connection's root method says.
-Result<records::CommandResult> exec_sudo(const SshConnection& connection, std::string_view command);
+// The silence limit from now.
+inline Clock::time_point silence_deadline() { return Clock::now() + std::chrono::milliseconds(kSilenceLimitMs); }
+
+// Runs the text (as sent, after the environment prefix) on a pseudo-terminal;
+// output is capped, bounded by a silence limit, decoded and cleaned. A
+// responder, when given, may type into the command's input as its output
+// arrives. With `stream`, output goes to it as it comes; the answer's stdout
+// is then empty (and `stopped` tells whether the stop ended it).
+Task<Result<CommandResult>> exec(Io& io, std::string text, PromptResponder* responder = nullptr,
+                                 OutputStream* stream = nullptr, bool* stopped = nullptr);
 
 }  // namespace kovrane::ssh

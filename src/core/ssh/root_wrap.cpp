@@ -63,6 +63,8 @@ public:
         return typed;
     }
 
+    bool finished() const override { return started_; }
+
 private:
     // The line end the terminal shows after the hidden password belongs to the prompt.
     void drop_line_end_after_answer(std::string& output) {
@@ -139,6 +141,8 @@ public:
         }
         return {};
     }
+
+    bool finished() const override { return state_ == State::Done; }
 
 private:
     enum class State { WaitBeforeSu, WaitPrompt, WaitRoot, Done };

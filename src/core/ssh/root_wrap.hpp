@@ -18,6 +18,9 @@ public:
     // Called after each read with all output so far. Removes the prompt (and the
     // markers that locate it) from `output` and returns what to type, if anything.
     virtual std::string on_output(std::string& output) = 0;
+    // Whether the root shell has started: from then on the output is the
+    // command's own, and nothing more is typed or removed.
+    virtual bool finished() const = 0;
 };
 
 struct RootCommand {

@@ -1,5 +1,7 @@
 #include "ssh/secret_files.hpp"
 
+#include <optional>
+
 #include "ssh/exec.hpp"
 #include "ssh/root_wrap.hpp"
 #include "ssh/sftp.hpp"
@@ -32,60 +34,48 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
 
-// The session's time limit for the SFTP steps, so that a server that stops
-// answering ends them like a silent command; cleared afterwards.
-class StepLimit {
-public:
-    explicit StepLimit(Session& session) : session_(session.get()) {
-        libssh2_session_set_timeout(session_, kSilenceLimitMs);
-    }
-    ~StepLimit() { libssh2_session_set_timeout(session_, 0); }
-    StepLimit(const StepLimit&) = delete;
-    StepLimit& operator=(const StepLimit&) = delete;
-
-private:
-    LIBSSH2_SESSION* session_;
-};
+// Each SFTP step ends within the silence limit, like a silent command.
+constexpr std::chrono::milliseconds kStepLimit{kSilenceLimitMs};
 
 // Removes a run directory and the files in it; a missing one counts as removed.
-Result<void> remove_run_dir(SftpSession& sftp, const std::string& dir) {
-    auto entries = sftp.list(dir);
+Task<Result<void>> remove_run_dir(SftpSession& sftp, std::string dir) {
+    auto entries = co_await sftp.list(dir);
     if (!entries) {
-        if (sftp.last_status() == LIBSSH2_FX_NO_SUCH_FILE) return {};
-        return std::unexpected(entries.error());
+        if (sftp.last_status() == LIBSSH2_FX_NO_SUCH_FILE) co_return Result<void>{};
+        co_return std::unexpected(entries.error());
     }
     for (const SftpEntry& entry : *entries) {
         if (entry.name == "." || entry.name == "..") continue;
-        auto removed = sftp.remove(join(dir, entry.name));
-        if (!removed && sftp.last_status() != LIBSSH2_FX_NO_SUCH_FILE) return removed;
+        auto removed = co_await sftp.remove(join(dir, entry.name));
+        if (!removed && sftp.last_status() != LIBSSH2_FX_NO_SUCH_FILE) co_return removed;
     }
-    auto removed = sftp.rmdir(dir);
-    if (!removed && sftp.last_status() != LIBSSH2_FX_NO_SUCH_FILE) return removed;
-    return {};
+    auto removed = co_await sftp.rmdir(dir);
+    if (!removed && sftp.last_status() != LIBSSH2_FX_NO_SUCH_FILE) co_return removed;
+    co_return Result<void>{};
 }
 
 // The base directory, created owner-only when missing. One that exists must be
 // a real directory (not a link); looser permissions are tightened.
-Result<std::string> prepare_base(SftpSession& sftp) {
-    auto home = sftp.realpath(".");
-    if (!home) return std::unexpected(home.error());
+Task<Result<std::string>> prepare_base(SftpSession& sftp) {
+    auto home = co_await sftp.realpath(".");
+    if (!home) co_return std::unexpected(home.error());
     const std::string base = join(*home, std::string(kSecretBase));
-    (void)sftp.mkdir(base, kDirMode);  // usually exists already; the checks below decide
-    auto attrs = sftp.lstat(base);
-    if (!attrs) return std::unexpected(attrs.error());
-    if (!LIBSSH2_SFTP_S_ISDIR(attrs->permissions)) return std::unexpected("디렉터리가 아닙니다: " + base);
+    (void)co_await sftp.mkdir(base, kDirMode);  // usually exists already; the checks below decide
+    auto attrs = co_await sftp.lstat(base);
+    if (!attrs) co_return std::unexpected(attrs.error());
+    if (!LIBSSH2_SFTP_S_ISDIR(attrs->permissions)) co_return std::unexpected("디렉터리가 아닙니다: " + base);
     if ((attrs->permissions & 0777) != kDirMode) {
-        if (auto tightened = sftp.chmod(base, kDirMode); !tightened) return std::unexpected(tightened.error());
+        if (auto tightened = co_await sftp.chmod(base, kDirMode); !tightened)
+            co_return std::unexpected(tightened.error());
     }
-    return base;
+    co_return base;
 }
 
 // Run directories that outlived their run by far are removed; each one is
 // tried on its own, and a failure leaves it for a later run.
-void remove_stale_runs(SftpSession& sftp, const std::string& base, const std::string& own_id,
-                       unsigned long server_now) {
-    auto entries = sftp.list(base);
-    if (!entries) return;
+Task<void> remove_stale_runs(SftpSession& sftp, std::string base, std::string own_id, unsigned long server_now) {
+    auto entries = co_await sftp.list(base);
+    if (!entries) co_return;
     for (const SftpEntry& entry : *entries) {
         if (entry.name == own_id || !is_run_id(entry.name)) continue;
         const auto& attrs = entry.attrs;
@@ -93,7 +83,7 @@ void remove_stale_runs(SftpSession& sftp, const std::string& base, const std::st
         if (static_cast<std::int64_t>(attrs.mtime) + kStaleAfterSeconds > static_cast<std::int64_t>(server_now)) {
             continue;
         }
-        (void)remove_run_dir(sftp, join(base, entry.name));
+        (void)co_await remove_run_dir(sftp, join(base, entry.name));
     }
 }
 
@@ -104,29 +94,45 @@ struct RunDir {
 
 // Creates this run's directory and writes the files into it. On failure
 // everything written so far is removed again before the error is returned.
-Result<RunDir> write_secrets(SftpSession& sftp, const std::vector<records::NamedSecret>& secrets) {
-    auto base = prepare_base(sftp);
-    if (!base) return std::unexpected(base.error());
+Task<Result<RunDir>> write_secrets(SftpSession& sftp, const std::vector<records::NamedSecret>& secrets) {
+    auto base = co_await prepare_base(sftp);
+    if (!base) co_return std::unexpected(base.error());
     RunDir run{random_nonce() + random_nonce(), {}};
     run.path = join(*base, run.id);
-    if (auto made = sftp.mkdir(run.path, kDirMode); !made) return std::unexpected(made.error());
-    auto attrs = sftp.lstat(run.path);
+    if (auto made = co_await sftp.mkdir(run.path, kDirMode); !made) co_return std::unexpected(made.error());
+    auto attrs = co_await sftp.lstat(run.path);
     Result<void> written;
     if (!attrs) {
         written = std::unexpected(attrs.error());
     } else if ((attrs->permissions & 0777) != kDirMode) {
-        written = sftp.chmod(run.path, kDirMode);
+        written = co_await sftp.chmod(run.path, kDirMode);
     }
     // The new directory's time is the server's "now", whatever the local clock says.
-    if (attrs) remove_stale_runs(sftp, *base, run.id, attrs->mtime);
+    if (attrs) co_await remove_stale_runs(sftp, *base, run.id, attrs->mtime);
     for (std::size_t i = 0; written && i < secrets.size(); ++i) {
-        written = sftp.write_new_file(join(run.path, secrets[i].name), secrets[i].text, kFileMode);
+        written = co_await sftp.write_new_file(join(run.path, secrets[i].name), secrets[i].text, kFileMode);
     }
     if (!written) {
-        (void)remove_run_dir(sftp, run.path);
-        return std::unexpected(written.error());
+        (void)co_await remove_run_dir(sftp, run.path);
+        co_return std::unexpected(written.error());
     }
-    return run;
+    co_return run;
+}
+
+// Writes the files on an SFTP channel of their own, closed again before the
+// command runs: a server that allows one channel at a time still runs it.
+Task<Result<RunDir>> write_files(Io& io, const std::vector<records::NamedSecret>& files) {
+    auto sftp = co_await SftpSession::start(io, kStepLimit);
+    if (!sftp) co_return std::unexpected("SFTP 세션 실패: " + sftp.error());
+    auto run = co_await write_secrets(*sftp, files);
+    if (!run) co_return std::unexpected("비밀 파일 쓰기 실패: " + run.error());
+    co_return run;
+}
+
+Task<Result<void>> remove_files(Io& io, std::string dir) {
+    auto sftp = co_await SftpSession::start(io, kStepLimit);
+    if (!sftp) co_return std::unexpected(sftp.error());
+    co_return co_await remove_run_dir(*sftp, std::move(dir));
 }
 
 }  // namespace
@@ -175,62 +181,52 @@ std::string secrets_wrapper(std::string_view command, const std::vector<records:
     return text;
 }
 
-bool needs_command_file(const records::ServerConfig& config, std::string_view command, bool as_root) {
+Task<Result<CommandResult>> run_command(Io& io, const records::ServerConfig& config, std::string command,
+                                        std::vector<records::NamedSecret> secrets, bool as_root, OutputStream* stream,
+                                        bool* stopped) {
     // A text with a NUL goes the usual way, to be refused with the usual message.
-    if (command.find('\0') != std::string_view::npos) return false;
-    std::size_t sent = command.size();
+    const bool has_nul = command.find('\0') != std::string::npos;
+    std::optional<RootCommand> root;
     if (as_root) {
         auto wrapped = wrap_for_root(config, command, random_nonce());
-        if (!wrapped) return false;  // refused the usual way too
-        sent = wrapped->text.size();
+        if (!wrapped) co_return std::unexpected(wrapped.error());  // nothing is sent or written
+        root = std::move(*wrapped);
     }
-    return kEnvironmentPrefix.size() + sent > kExecRequestLimit;
-}
+    const std::size_t sent = root ? root->text.size() : command.size();
+    const bool too_long = !has_nul && kEnvironmentPrefix.size() + sent > kExecRequestLimit;
+    if (secrets.empty() && !too_long) {
+        if (root) co_return co_await exec(io, std::move(root->text), root->responder.get(), stream, stopped);
+        co_return co_await exec(io, std::move(command), nullptr, stream, stopped);
+    }
 
-Result<records::CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
-                                                      const std::vector<records::NamedSecret>& secrets, bool as_root) {
-    Session& session = *connection.session;
-    const auto run_plain = [&](std::string_view text) {
-        return as_root ? exec_sudo(connection, text) : exec(session, text);
-    };
     // A text too long for an exec request travels as one more file, owner-only
     // and removed like the secrets, and the shell reads it from there: the same
     // wrapping, prefix, cleaning, limits and exit status as a short one.
-    std::vector<records::NamedSecret> files = secrets;
-    std::string text(command);
-    if (needs_command_file(connection.config, command, as_root)) {
-        files.push_back(records::NamedSecret{std::string(kCommandFileVariable), std::move(text)});
-        text = ". \"$" + std::string(kCommandFileVariable) + "\"";
+    std::vector<records::NamedSecret> files = std::move(secrets);
+    if (too_long) {
+        files.push_back(records::NamedSecret{std::string(kCommandFileVariable), std::move(command)});
+        command = ". \"$" + std::string(kCommandFileVariable) + "\"";
     }
-    if (files.empty()) return run_plain(text);
-    if (as_root) {
-        // Nothing is written for a command that cannot run anyway.
-        if (auto usable = wrap_for_root(connection.config, "true", random_nonce()); !usable) {
-            return std::unexpected(usable.error());
-        }
-    }
-
-    Result<SftpSession> sftp = std::unexpected(std::string());
-    Result<RunDir> run = std::unexpected(std::string());
-    {
-        StepLimit limit(session);
-        sftp = SftpSession::start(session);
-        if (!sftp) return std::unexpected("SFTP 세션 실패: " + sftp.error());
-        run = write_secrets(*sftp, files);
-        if (!run) return std::unexpected("비밀 파일 쓰기 실패: " + run.error());
-    }
+    auto run = co_await write_files(io, files);
+    if (!run) co_return std::unexpected(run.error());
 
     const std::string root_copy = as_root ? std::string(kRootCopyPrefix) + run->id : std::string();
-    auto result = run_plain(secrets_wrapper(text, files, run->path, root_copy));
+    std::string text = secrets_wrapper(command, files, run->path, root_copy);
+    Result<CommandResult> result;
+    if (as_root) {
+        auto wrapped = wrap_for_root(config, text, random_nonce());
+        result = co_await exec(io, std::move(wrapped->text), wrapped->responder.get(), stream, stopped);
+    } else {
+        result = co_await exec(io, std::move(text), nullptr, stream, stopped);
+    }
 
-    StepLimit limit(session);
-    if (auto removed = remove_run_dir(*sftp, run->path); !removed) {
+    if (auto removed = co_await remove_files(io, run->path); !removed) {
         // The files may still be on the server: that must not pass for a clean run.
         std::string outcome = result ? "명령은 종료 코드 " + std::to_string(result->exit_code) + "로 끝났습니다"
                                      : "명령 실패: " + result.error();
-        return std::unexpected("비밀 파일 삭제 실패 (" + run->path + "; " + outcome + "): " + removed.error());
+        co_return std::unexpected("비밀 파일 삭제 실패 (" + run->path + "; " + outcome + "): " + removed.error());
     }
-    return result;
+    co_return result;
 }
 
 }  // namespace kovrane::ssh

@@ -11,7 +11,7 @@
 
 #include "records/secret_map.hpp"
 #include "records/server_config.hpp"
-#include "ssh/connection.hpp"
+#include "ssh/exec.hpp"
 #include "util/result.hpp"
 
 namespace kovrane::ssh {
@@ -41,14 +41,14 @@ std::string secrets_wrapper(std::string_view command, const std::vector<records:
 // in an exec request.
 inline constexpr std::string_view kCommandFileVariable = "KOVRANE_COMMAND_FILE";
 
-// Whether `command` (root-wrapped when `as_root`) is too long for an exec request.
-bool needs_command_file(const records::ServerConfig& config, std::string_view command, bool as_root);
-
 // Runs a command text of any length (with root rights when `as_root`): a short
 // one with no secrets directly; otherwise writes the files (the secrets, and
 // the text itself when it is too long to send), runs the command and removes
-// the files; clears run directories left over by interrupted runs first.
-Result<records::CommandResult> exec_with_secret_files(SshConnection& connection, std::string_view command,
-                                                      const std::vector<records::NamedSecret>& secrets, bool as_root);
+// the files; clears run directories left over by interrupted runs first. The
+// text is wrapped for root once; the error texts are the execution path's, the
+// root method's, or the file steps' own. With `stream`, see `exec`.
+Task<Result<CommandResult>> run_command(Io& io, const records::ServerConfig& config, std::string command,
+                                        std::vector<records::NamedSecret> secrets, bool as_root,
+                                        OutputStream* stream = nullptr, bool* stopped = nullptr);
 
 }  // namespace kovrane::ssh

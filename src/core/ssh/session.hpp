@@ -39,18 +39,4 @@ private:
     std::unique_ptr<LIBSSH2_SESSION, Free> session_;
 };
 
-// One channel of a session; closing and freeing happen in the destructor if the
-// owner did not close it first.
-class Channel {
-public:
-    explicit Channel(LIBSSH2_CHANNEL* channel) : channel_(channel) {}
-    LIBSSH2_CHANNEL* get() const { return channel_.get(); }
-
-private:
-    struct Free {
-        void operator()(LIBSSH2_CHANNEL* channel) const { libssh2_channel_free(channel); }
-    };
-    std::unique_ptr<LIBSSH2_CHANNEL, Free> channel_;
-};
-
 }  // namespace kovrane::ssh

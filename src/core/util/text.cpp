@@ -175,6 +175,37 @@ std::string clean_terminal_output(std::string_view text) {
     return out;
 }
 
+std::size_t complete_prefix(std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = byte_at(bytes, i);
+        if (b == static_cast<unsigned char>(kEsc)) {
+            if (i + 1 >= n) return i;
+            const char next = bytes[i + 1];
+            std::size_t j = i + 2;
+            if (next == '[') {
+                while (j < n && !is_ascii_letter(bytes[j])) ++j;
+            } else if (next == ']') {
+                while (j < n && bytes[j] != kBel && bytes[j] != '\\') ++j;
+            } else {
+                ++i;
+                continue;
+            }
+            if (j >= n) return i;
+            i = j + 1;
+        } else if (b >= 0x80) {
+            const CharScan scan = scan_char(bytes, i);
+            // Cut short only by the end of what has arrived so far.
+            if (!scan.complete && i + scan.length >= n) return i;
+            i += scan.length;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
 std::string trim_unicode_space(std::string_view text) {
     while (const std::size_t len = leading_space(text)) {
         text.remove_prefix(len);

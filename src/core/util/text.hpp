@@ -14,6 +14,12 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // backslash), and stray ESC characters. Input and output are UTF-8.
 std::string clean_terminal_output(std::string_view text);
 
+// For output cleaned piece by piece as it arrives: the length of the longest
+// prefix of `bytes` that ends neither inside a terminal sequence nor inside a
+// UTF-8 character, so that cleaning and decoding it gives what cleaning and
+// decoding the whole output would give for that part.
+std::size_t complete_prefix(std::string_view bytes);
+
 // Trims Unicode white space at both ends (UTF-8 input).
 std::string trim_unicode_space(std::string_view text);
 

@@ -22,6 +22,7 @@ export {
   type Moved,
   type Progress,
 } from '../lib/runners/transfer';
+export { runStream, type Stream, type StreamEnd } from '../lib/runners/stream';
 export { runMysql } from '../lib/runners/mysql';
 export { safeApply } from '../lib/runners/safeApply';
 export { scanSites } from '../lib/runners/siteScan';
@@ -29,6 +30,7 @@ export { sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib
 export { shellQuote, escapeSingleQuotes } from '../lib/pure/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/pure/format';
 export { singleFlight } from '../lib/pure/singleFlight';
+export { lineSplitter } from '../lib/pure/parse';
 export {
   useActiveServer,
   isActiveAndConnected,

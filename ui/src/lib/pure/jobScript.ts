@@ -57,6 +57,19 @@ export function pollJobCommand(dir: string): string {
   return `echo ::STATUS::; cat ${d}/status 2>/dev/null; echo ::LOG::; tail -n ${JOB_TAIL_LINES} ${d}/log 2>/dev/null | awk 1; echo ::END::`;
 }
 
+/**
+ * Follows the job's log while it runs: its last lines, then whatever is
+ * written, until the status file appears (tail stops with its watcher).
+ * Ended by the stream's stop otherwise; the job itself is never touched.
+ */
+export function followJobCommand(dir: string): string {
+  const d = shellQuote(dir);
+  return [
+    `sh -c 'while [ ! -f "$1/status" ]; do sleep 0.2; done' sh ${d} & w=$!`,
+    `tail -n ${JOB_TAIL_LINES} -s 0.2 -F --pid=$w -- ${d}/log 2>/dev/null`,
+  ].join('\n');
+}
+
 export interface JobState {
   /** The exit status once the job ended, null while it runs. */
   status: number | null;

@@ -1,5 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { columns, keyValues, lines, linesBetween, nonEmptyLines, sections, tagged, taggedLines, toInt, tokens } from './parse';
+import {
+  columns,
+  keyValues,
+  lineSplitter,
+  lines,
+  linesBetween,
+  nonEmptyLines,
+  sections,
+  tagged,
+  taggedLines,
+  toInt,
+  tokens,
+} from './parse';
 
 // What a login shell on a Debian server prints around a command's own output
 // (a profile script's greeting, a sudo lecture), as seen in merged output.
@@ -76,5 +88,19 @@ describe('linesBetween', () => {
     expect(linesBetween('banner\n::LOG::\na\n::END::\nb\n::END::\n', '::LOG::', '::END::')).toEqual(['a', '::END::', 'b']);
     expect(linesBetween('::LOG::\na', '::LOG::', '::END::')).toBeNull();
     expect(linesBetween('a\n::END::', '::LOG::', '::END::')).toBeNull();
+  });
+});
+
+describe('lineSplitter', () => {
+  it('hands on whole lines as pieces arrive and keeps the unfinished one', () => {
+    const seen: [string[], string][] = [];
+    const split = lineSplitter((whole, partial) => seen.push([whole, partial]));
+    for (const piece of ['first\nsec', 'ond\n', 'Waiting...', ' got it\n\n']) split(piece);
+    expect(seen).toEqual([
+      [['first'], 'sec'],
+      [['second'], ''],
+      [[], 'Waiting...'],
+      [['Waiting... got it', ''], ''],
+    ]);
   });
 });

@@ -122,3 +122,13 @@ export function toInt(text: string | null | undefined, fallback = 0): number {
   const value = Number.parseInt((text ?? '').trim(), 10);
   return Number.isFinite(value) ? value : fallback;
 }
+
+/** Splits text that arrives in pieces into whole lines, keeping an unfinished last line for the next piece. */
+export function lineSplitter(onLines: (lines: string[], partial: string) => void): (text: string) => void {
+  let partial = '';
+  return (text) => {
+    const parts = (partial + text).split('\n');
+    partial = parts.pop() ?? '';
+    onLines(parts, partial);
+  };
+}

@@ -5,7 +5,9 @@
 // status file; leaving the page or losing the connection stops the polling,
 // never the job.
 import {
+  followJobCommand,
   JOB_POLL_MS,
+  JOB_TAIL_LINES,
   JOB_SCRIPT,
   parseFoundJobs,
   parseJobPoll,
@@ -17,10 +19,11 @@ import {
   type JobResult,
   type JobState,
 } from '../pure/jobScript';
-import { lines } from '../pure/parse';
+import { lineSplitter, lines } from '../pure/parse';
 import { shellQuote } from '../pure/quote';
 import { errorText, type Secrets } from '../pure/outcome';
 import { run, runWithSecrets } from './run';
+import { runStream } from './stream';
 
 /**
  * Starts `script` (a POSIX sh script) detached, with `files` beside it (see
@@ -72,14 +75,52 @@ export async function runJob(serverId: string, script: string, options: RunJobOp
 }
 
 /**
- * Polls a started job (one this page started, or one found again after a
- * reconnect) until it ends, then removes its directory. Never rejects.
+ * Streams the job's log until the job ends (true), or until `keepPolling`,
+ * asked every `checkMs`, says to stop (false). A stream that fails or ends
+ * early answers true too: the caller's poll then tells what happened.
+ */
+async function streamLog(job: JobHandle, keepPolling: () => boolean, checkMs: number, onTail: (tail: string[]) => void): Promise<boolean> {
+  let tail: string[] = [];
+  const split = lineSplitter((whole, partial) => {
+    tail = [...tail, ...whole].slice(-JOB_TAIL_LINES);
+    onTail(partial ? [...tail, partial].slice(-JOB_TAIL_LINES) : tail);
+  });
+  const stream = runStream(job.serverId, followJobCommand(job.dir), job.root, split);
+  let stopped = false;
+  const check = setInterval(() => {
+    if (stopped || keepPolling()) return;
+    stopped = true;
+    stream.stop();
+  }, checkMs);
+  try {
+    await stream.done.catch(() => undefined);
+  } finally {
+    clearInterval(check);
+  }
+  return !stopped;
+}
+
+/**
+ * Follows a started job (one this page started, or one found again after a
+ * reconnect) until it ends: its log streams in while it runs, and a poll reads
+ * the final status and tail; then its directory is removed. Never rejects.
  */
 export async function followJob(job: JobHandle, options: Omit<RunJobOptions, 'root' | 'files'> = {}): Promise<JobResult> {
   const keepPolling = options.keepPolling ?? (() => true);
+  const stoppedText = '작업 상태 확인을 중단했습니다 (작업은 서버에서 계속됩니다)';
   let last: JobState = { status: null, tail: [] };
+  let streamed = false;
   for (;;) {
-    if (!keepPolling()) return { ...last, dir: job.dir, error: '작업 상태 확인을 중단했습니다 (작업은 서버에서 계속됩니다)' };
+    if (!keepPolling()) return { ...last, dir: job.dir, error: stoppedText };
+    if (!streamed) {
+      // Once: should the stream end without the job, polling takes over.
+      streamed = true;
+      const ended = await streamLog(job, keepPolling, options.pollMs ?? JOB_POLL_MS, (tail) => {
+        last = { status: null, tail };
+        options.onProgress?.(last);
+      });
+      if (!ended) return { ...last, dir: job.dir, error: stoppedText };
+    }
     let state: JobState | null;
     try {
       state = await pollJob(job);

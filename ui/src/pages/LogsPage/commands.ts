@@ -26,6 +26,16 @@ export function journalTailCommand(selection: string, count: number): string {
   ].join('\n');
 }
 
+/** Follows a file from now on (also across a rotation), for the live view. */
+export function fileFollowCommand(path: string): string {
+  return `tail -n 0 -F -- ${shellQuote(path)} 2>/dev/null`;
+}
+
+/** Follows the journal's share of a source from now on. */
+export function journalFollowCommand(selection: string): string {
+  return `journalctl -q --no-pager -f -n 0${selection ? ` ${selection}` : ''} 2>&1`;
+}
+
 export const ARCHIVES = (quotedPath: string) => `${quotedPath}.* ${quotedPath}-*`;
 
 /** One LOGINFO line per source: id, the path found, size, archive count and archive bytes. */

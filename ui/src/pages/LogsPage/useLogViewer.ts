@@ -1,11 +1,14 @@
 // The viewer's data: the tail of the chosen source, fetched when the choice,
-// the line count or the server changes, on the refresh button, and every 3
-// seconds while live. A tick that finds a fetch running is dropped, so a slow
-// server never piles up reads; a fetch whose choice changed while it ran
-// reads again before it shows anything.
+// the line count or the server changes and on the refresh button. While live,
+// one stream follows the source and appends what is written (nothing runs
+// again and again on the server, nothing is written to its logs by the
+// following); where there is nothing to follow (a missing file) or the stream
+// ends, the tail is read every 3 seconds instead. A tick that finds a fetch
+// running is dropped, so a slow server never piles up reads; a fetch whose
+// choice changed while it ran reads again before it shows anything.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { isActiveAndConnected, run, singleFlight } from '../../shell/pageContract';
-import { fileTailCommand, journalTailCommand } from './commands';
+import { isActiveAndConnected, lineSplitter, run, runStream, singleFlight } from '../../shell/pageContract';
+import { fileFollowCommand, fileTailCommand, journalFollowCommand, journalTailCommand } from './commands';
 import { parseTail, type TailState } from './parse';
 import { DEFAULT_LINE_COUNT, SOURCES, sourceById } from './sources';
 
@@ -69,18 +72,48 @@ export function useLogViewer(serverId: string | null, connected: boolean, login:
     if (serverId && connected) void fetchNow(serverId);
   }, [serverId, connected, choice, count, fetchNow]);
 
-  useEffect(() => {
-    if (!serverId || !connected || !live) return;
-    const timer = window.setInterval(() => void fetchNow(serverId), LIVE_REFRESH_MS);
-    return () => window.clearInterval(timer);
-  }, [serverId, connected, live, fetchNow]);
-
   const refresh = useCallback(() => {
     if (serverId && connected) void fetchNow(serverId);
   }, [serverId, connected, fetchNow]);
 
   const key = keyOf(choice, count);
   const current = shown && shown.serverId === serverId && shown.key === key ? shown : null;
+
+  // What the live view follows: the source as last read, once it was found.
+  const followed = current?.state === 'ok' ? current.path : null;
+  useEffect(() => {
+    if (!serverId || !connected || !live) return;
+    const poll = () => window.setInterval(() => void fetchNow(serverId), LIVE_REFRESH_MS);
+    if (followed === null) {
+      const timer = poll();
+      return () => window.clearInterval(timer);
+    }
+    const source = sourceById(choice.sourceId) ?? SOURCES[0];
+    const command = choice.journal ? journalFollowCommand(source.journal ?? '') : fileFollowCommand(followed);
+    const root = needsRoot.current.has(`${serverId}\u0000${choice.sourceId}\u0000${choice.journal}`);
+    const append = (lines: string[]) => {
+      if (lines.length === 0 || !isActiveAndConnected(serverId)) return;
+      setShown((previous) =>
+        previous && previous.serverId === serverId && previous.key === key
+          ? { ...previous, lines: [...previous.lines, ...lines].slice(-count) }
+          : previous,
+      );
+    };
+    const stream = runStream(serverId, command, root, lineSplitter(append));
+    let active = true;
+    let timer: number | undefined;
+    void stream.done
+      .catch(() => undefined)
+      .then(() => {
+        // Ended on its own (the connection, the program): read every few seconds instead.
+        if (active) timer = poll();
+      });
+    return () => {
+      active = false;
+      stream.stop();
+      if (timer !== undefined) window.clearInterval(timer);
+    };
+  }, [serverId, connected, live, followed, key, choice, count, fetchNow]);
   return { choice, setChoice, count, setCount, live, setLive, loading, refresh, result: current };
 }
 
