@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { InlineConfirm } from './InlineConfirm';
 import { JobProgress } from './JobProgress';
 import { StepLog } from './StepLog';
-import { addNotice, MAX_NOTICES, sweepNotices, type Notice } from './useNotices';
+import { addNotice, MAX_NOTICES, sweepNotices, type Notice } from './noticeCenter';
 import { VirtualTable, visibleRange, type Column } from './VirtualTable';
 
 // Each test draws into an empty document.
@@ -107,7 +107,7 @@ describe('VirtualTable', () => {
 });
 
 describe('notice list', () => {
-  const notice = (id: number, until: number): Notice => ({ id, kind: 'info', text: `n${id}`, until });
+  const notice = (id: number, until: number): Notice => ({ id, kind: 'info', text: `n${id}`, until, serverId: null });
   it('keeps the five newest and sweeps the expired', () => {
     let list: Notice[] = [];
     for (let id = 1; id <= 7; id++) list = addNotice(list, notice(id, id * 1000));

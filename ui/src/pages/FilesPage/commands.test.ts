@@ -4,48 +4,17 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import {
-  checkAccountName,
-  checkFolderName,
-  existingPath,
-  existsCommand,
-  modeOf,
-  placeUploadCommand,
-  renameCommand,
-  rootReadCommand,
-  sameMode,
-  sha256Command,
-  shaOf,
-} from './commands';
+import { checkFolderName, existsCommand, placeUploadCommand, renameCommand, rootReadCommand, sha256Command } from './commands';
+import { existingPath, readRootRead, shaOf } from './parse';
 import { decodeText, encodeText, isEditable, opensAsInfo } from './fileText';
 
 const sh = (command: string) => execFileSync('sh', ['-c', command]).toString();
-
-describe('modeOf', () => {
-  it.each([
-    ['-rw-r--r--', '644'],
-    ['drwxr-xr-x', '755'],
-    ['-rw-------', '600'],
-    ['-rwsr-xr-x', '4755'],
-    ['drwxrwsr-x', '2775'],
-    ['drwxrwxrwt', '1777'],
-    ['-rwSr--r--', '4644'],
-    ['lrwxrwxrwx', '777'],
-  ])('%s is %s', (permissions, mode) => expect(modeOf(permissions)).toBe(mode));
-
-  it('compares modes by value', () => {
-    expect(sameMode('0644', '644')).toBe(true);
-    expect(sameMode('755', '644')).toBe(false);
-  });
-});
 
 describe('name checks', () => {
   it.each([['a;b'], ['x$y'], ['a|b'], ['a/b'], ['..'], ['.'], ['  ']])('refuses the folder name %j', (name) =>
     expect(checkFolderName(name)).toBe(false),
   );
   it('accepts a plain folder name', () => expect(checkFolderName('new dir')).toBe(true));
-  it.each([['-R'], ['a b'], ['x;y'], ['']])('refuses the account %j', (name) => expect(checkAccountName(name)).toBe(false));
-  it('accepts www-data', () => expect(checkAccountName('www-data')).toBe(true));
 });
 
 describe('commands against real files', () => {
@@ -87,10 +56,10 @@ describe('commands against real files', () => {
     writeFileSync(`${dir}/f`, 'a\r\nb');
     expect(shaOf(sh(sha256Command(`${dir}/f`)))).toBe(createHash('sha256').update('a\r\nb').digest('hex'));
     expect(shaOf(sh(`(${sha256Command(`${dir}/missing`)}) || true`))).toBeNull();
-    const out = sh(rootReadCommand(`${dir}/f`, 100));
-    expect(out).toContain('KOVRANE_SIZE=4');
-    expect(Buffer.from(out.split('\n')[1], 'base64').toString()).toBe('a\r\nb');
-    expect(sh(rootReadCommand(`${dir}/f`, 3))).toContain('KOVRANE_TOO_BIG');
+    const read = readRootRead(sh(rootReadCommand(`${dir}/f`, 100)));
+    expect(read).toMatchObject({ size: 4 });
+    expect('data' in read && Buffer.from(read.data, 'base64').toString()).toBe('a\r\nb');
+    expect(readRootRead(sh(rootReadCommand(`${dir}/f`, 3)))).toEqual({ error: '파일이 너무 큽니다 (root로 읽을 수 있는 크기 초과)' });
   });
 });
 

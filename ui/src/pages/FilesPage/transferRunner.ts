@@ -3,7 +3,8 @@
 // path through the core; a browser has only the bytes, which go as Base64
 // (with its size limit).
 import { errorText, invoke, listen, run, runMarked } from '../../shell/pageContract';
-import { placeUploadCommand, removeCommand, sha256Command, shaOf } from './commands';
+import { placeUploadCommand, removeCommand, sha256Command } from './commands';
+import { shaOf } from './parse';
 import { bytesToBase64 } from '../../lib/pure/base64';
 import { sha256Hex } from './fileText';
 

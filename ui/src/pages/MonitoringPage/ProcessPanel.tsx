@@ -4,6 +4,7 @@
 // button under it.
 import { Cpu, Loader2, X } from 'lucide-react';
 import { useMemo, useState } from 'react';
+import { Panel } from '../../components/Panel';
 import { cpuTone, heldRows, memTone, topProcesses, type ProcessRow, type SortKey } from './processes';
 import { percentText } from './figures';
 import type { ProcessInfo } from '../../lib/pure/records';
@@ -21,10 +22,12 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
   const rows: ProcessRow[] = useMemo(() => (held ? heldRows(held, processes) : ordered), [held, processes, ordered]);
 
   return (
-    <section className="card mon-panel mon-panel-processes" data-testid="mon-processes">
-      <div className="card-title mon-panel-title">
-        <Cpu size={14} />
-        <span> 프로세스 TOP</span>
+    <Panel
+      icon={<Cpu size={14} />}
+      title=" 프로세스 TOP"
+      className="mon-panel mon-panel-processes"
+      testId="mon-processes"
+      actions={
         <span className="mon-sort">
           {(['cpu', 'mem'] as const).map((key) => (
             <button
@@ -38,7 +41,8 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
             </button>
           ))}
         </span>
-      </div>
+      }
+    >
       <div className="mon-rows" onPointerEnter={() => setHeld(ordered)} onPointerLeave={() => setHeld(null)}>
         {rows.map((process) => {
           const cpu = process.cpu ?? 0;
@@ -70,6 +74,6 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
           );
         })}
       </div>
-    </section>
+    </Panel>
   );
 }

@@ -1,7 +1,8 @@
 // The check-up cards and fail2ban's banned addresses.
 import { CheckCircle2, LoaderCircle, ShieldAlert, TriangleAlert } from 'lucide-react';
 import type { CheckStatus } from './checks';
-import type { SecurityAction, SecurityData } from './useSecurity';
+import type { SecurityData } from './parse';
+import type { SecurityAction } from './useSecurity';
 
 const BADGE: Record<CheckStatus, typeof CheckCircle2> = { good: CheckCircle2, warn: TriangleAlert, danger: TriangleAlert };
 

@@ -3,13 +3,11 @@
 import { LoaderCircle, Plus, Users } from 'lucide-react';
 import { useState } from 'react';
 import { FilterBar } from '../../components/FilterBar';
-import { NoticeList } from '../../components/NoticeList';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { AccountRow } from './AccountRow';
 import { CreateForm } from './CreateForm';
 import type { Account } from './parse';
 import { PasswordDialog } from './PasswordDialog';
-import { checkAccountName } from './rules';
 import './UsersPage.css';
 import { EMPTY_FORM, useUsers } from './useUsers';
 
@@ -28,12 +26,6 @@ export default function UsersPage() {
   const query = search.trim().toLowerCase();
   const shown = query ? users.accounts.filter((account) => account.username.toLowerCase().includes(query)) : users.accounts;
   const loggedInCount = users.accounts.filter((account) => users.loggedIn.has(account.username)).length;
-
-  const askGroup = (account: Account) => {
-    const answer = window.prompt(`${account.username}에 추가할 그룹명:`);
-    const group = answer?.trim() ?? '';
-    if (group && checkAccountName(group) === null) users.addGroup(account, group);
-  };
 
   return (
     <div className="page usr-page" data-testid="users-page">
@@ -92,7 +84,7 @@ export default function UsersPage() {
                 onSudo={users.toggleSudo}
                 onLock={users.toggleLock}
                 onPassword={setAsking}
-                onGroup={askGroup}
+                onGroup={(account) => void users.addGroup(account)}
                 onDelete={users.remove}
                 onShell={users.setShell}
               />
@@ -111,7 +103,6 @@ export default function UsersPage() {
           }}
         />
       )}
-      <NoticeList notices={users.notices.notices} onDismiss={users.notices.dismiss} testId="users-notices" />
     </div>
   );
 }

@@ -1,9 +1,7 @@
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { breadcrumb, childPath, displayName, parentPath, parseListing, pathWord } from './listing';
+import { archiveOf, existingPath, modeOf, parseListing, readRootRead, sameMode, shaOf } from './parse';
 
 // Captured from the test server (ls of GNU coreutils 9.1, Debian 12) over a
 // folder of awkward names, and as a login user on /root.
@@ -62,49 +60,51 @@ describe('parseListing', () => {
     expect(parseListing('total 0\n')).toEqual({ ok: false, error: '목록을 읽지 못했습니다' });
     expect(parseListing('total 0\nKOVRANE_RC=0\n')).toEqual({ ok: true, entries: [] });
   });
-
-  it('shows a raw byte as \\xNN', () => {
-    expect(displayName('lat\uDCE9in')).toBe('lat\\xe9in');
-  });
 });
 
-describe('pathWord', () => {
-  // Each name, made real in a folder, is found again by the word built for it.
-  it.each([['a  b'], [' lead'], ["it's"], ['nl\nname'], ['lat\uDCE9in'], ['ko 한글'], ['pct%s\\n']])('addresses %j exactly', (name) => {
-    const dir = mkdtempSync(path.join(tmpdir(), 'kv-files-'));
-    try {
-      const bytes = Buffer.from(
-        [...name].flatMap((c) => {
-          const code = c.charCodeAt(0);
-          return code >= 0xdc80 && code <= 0xdcff ? [code - 0xdc00] : [...Buffer.from(c)];
-        }),
-      );
-      writeFileSync(Buffer.concat([Buffer.from(`${dir}/`), bytes]), 'x');
-      const out = execFileSync('sh', ['-c', `cat -- ${pathWord(childPath(dir, name))}`]).toString();
-      expect(out).toBe('x');
-    } finally {
-      rmSync(dir, { recursive: true });
-    }
-  });
-
-  it('refuses a raw-byte name ending in a line break (a substitution would drop it)', () => {
-    expect(() => pathWord('/x/a\uDCE9\n')).toThrow();
-  });
-});
-
-describe('paths', () => {
+describe('modeOf', () => {
   it.each([
-    ['/var', '/'],
-    ['/', '/'],
-    ['/var/www/site', '/var/www'],
-  ])('parent of %s is %s', (dir, parent) => expect(parentPath(dir)).toBe(parent));
+    ['-rw-r--r--', '644'],
+    ['drwxr-xr-x', '755'],
+    ['-rw-------', '600'],
+    ['-rwsr-xr-x', '4755'],
+    ['drwxrwsr-x', '2775'],
+    ['drwxrwxrwt', '1777'],
+    ['-rwSr--r--', '4644'],
+    ['lrwxrwxrwx', '777'],
+  ])('%s is %s', (permissions, mode) => expect(modeOf(permissions)).toBe(mode));
 
-  it('joins and splits', () => {
-    expect(childPath('/', 'etc')).toBe('/etc');
-    expect(childPath('/var', 'www')).toBe('/var/www');
-    expect(breadcrumb('/var/www')).toEqual([
-      { name: 'var', path: '/var' },
-      { name: 'www', path: '/var/www' },
-    ]);
+  it('compares modes by value', () => {
+    expect(sameMode('0644', '644')).toBe(true);
+    expect(sameMode('755', '644')).toBe(false);
   });
+});
+
+describe('readers of the changing commands', () => {
+  it.each([
+    ['an existing path', 'profile line\nKOVRANE_EXISTS /var/www/a b\n', '/var/www/a b'],
+    ['none', 'profile line\n', null],
+  ])('existingPath: %s', (_what, output, expected) => expect(existingPath(output)).toBe(expected));
+
+  it.each([
+    ['a checksum', `KOVRANE_SHA=${'ab'.repeat(32)}\n`, 'ab'.repeat(32)],
+    ['sha256sum complaining', 'sha256sum: /x: No such file or directory\n', null],
+    ['a short one', 'KOVRANE_SHA=abc\n', null],
+  ])('shaOf: %s', (_what, output, expected) => expect(shaOf(output)).toBe(expected));
+
+  it.each([
+    [
+      'the archive line',
+      ["tar: Removing leading `/'", 'KOVRANE_ARCHIVE=/tmp/kovrane-dl-Ab12Cd34Ef/archive.tar.gz'],
+      '/tmp/kovrane-dl-Ab12Cd34Ef/archive.tar.gz',
+    ],
+    ['a path outside the private folder', ['KOVRANE_ARCHIVE=/etc/passwd'], null],
+    ['nothing', [], null],
+  ])('archiveOf: %s', (_what, tail, expected) => expect(archiveOf(tail)).toBe(expected));
+
+  it.each([
+    ['bytes with their size', 'profile\nKOVRANE_SIZE=4\nYQ0K\nYg==\n', { data: 'YQ0KYg==', size: 4 }],
+    ['a file over the limit', 'KOVRANE_TOO_BIG\n', { error: '파일이 너무 큽니다 (root로 읽을 수 있는 크기 초과)' }],
+    ['the refusal, in its words', '읽을 수 없는 파일입니다\n', { error: '읽을 수 없는 파일입니다' }],
+  ])('readRootRead: %s', (_what, output, expected) => expect(readRootRead(output)).toEqual(expected));
 });
