@@ -10,7 +10,18 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
-import { connect, needsTesthost, onTesthost, openPage, shot, testhost, testhostServer, uiForTests, waitUntil } from './support.mjs';
+import {
+  answerDialogs,
+  connect,
+  needsTesthost,
+  onTesthost,
+  openPage,
+  shot,
+  testhost,
+  testhostServer,
+  uiForTests,
+  waitUntil,
+} from './support.mjs';
 
 const ui = uiForTests();
 const DIR = '/srv/kvt-files';
@@ -38,20 +49,9 @@ const onHost = (command) => onTesthost(command);
 
 /** Answers prompts from a queue, confirms with `confirmAnswer`, and records every dialog. */
 function dialogs(page) {
-  const seen = [];
   const prompts = [];
   let confirmAnswer = true;
-  page.on('dialog', async (dialog) => {
-    seen.push({ type: dialog.type(), message: dialog.message() });
-    if (dialog.type() === 'prompt') {
-      const answer = prompts.shift();
-      await (answer === undefined || answer === null ? dialog.dismiss() : dialog.accept(answer));
-    } else if (dialog.type() === 'confirm') {
-      await (confirmAnswer ? dialog.accept() : dialog.dismiss());
-    } else {
-      await dialog.accept();
-    }
-  });
+  const seen = answerDialogs(page, (_message, type) => (type === 'prompt' ? prompts.shift() : confirmAnswer));
   return {
     seen,
     prompt: (...answers) => prompts.push(...answers),

@@ -20,7 +20,7 @@ async function openLogs(page) {
 const shownLines = (page) => page.getByTestId('log-line').allInnerTexts();
 const notices = (page) =>
   page
-    .getByTestId('logs-notices')
+    .getByTestId('notices')
     .allInnerTexts()
     .then((texts) => texts.join('\n'));
 const waitNotice = (page, text, tries = 300) =>

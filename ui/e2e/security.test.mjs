@@ -34,7 +34,7 @@ async function openSecurity(page) {
 
 const notices = (page) =>
   page
-    .getByTestId('security-notices')
+    .getByTestId('notices')
     .allInnerTexts()
     .then((texts) => texts.join('\n'));
 const waitNotice = (page, text) =>

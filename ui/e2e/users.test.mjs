@@ -63,7 +63,7 @@ const keyLogin = (username) =>
 const row = (page, user) => page.locator(`[data-testid="users-row"][data-user="${user}"]`);
 const noticeTexts = (page) =>
   page
-    .getByTestId('users-notices')
+    .getByTestId('notices')
     .locator('.notice')
     .allInnerTexts()
     .catch(() => []);
@@ -210,19 +210,18 @@ test(
     assert.equal(await row(page, 'kvu_alice').getByTestId('users-shell').innerText(), 'sh');
 
     // Groups: a real one is added and checked; one that does not exist is a failure.
-    const prompts = [];
     let answer = 'adm';
-    page.on('dialog', async (dialog) => {
-      prompts.push(dialog.message());
-      await dialog.accept(answer);
-    });
+    const prompts = answerDialogs(page, () => answer);
     await row(page, 'kvu_alice').getByTestId('users-group').click();
     assert.equal(await noticeWith(page, '그룹 추가'), '✓ kvu_alice → adm 그룹 추가 완료');
     assert.match(onTesthost('id -nG kvu_alice'), /\badm\b/);
     answer = 'kvu_nogroup';
     await row(page, 'kvu_alice').getByTestId('users-group').click();
     assert.equal(await noticeWith(page, '그룹 추가 실패'), '✕ 그룹 추가 실패: 그룹이 없습니다: kvu_nogroup');
-    assert.deepEqual(prompts, ['kvu_alice에 추가할 그룹명:', 'kvu_alice에 추가할 그룹명:']);
+    assert.deepEqual(
+      prompts.map((seen) => seen.message),
+      ['kvu_alice에 추가할 그룹명:', 'kvu_alice에 추가할 그룹명:'],
+    );
 
     // Sudo: grant; the only member of sudo cannot lose it; with a second member it can.
     await row(page, 'kvu_alice').getByTestId('users-sudo').click();

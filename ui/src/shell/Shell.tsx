@@ -1,11 +1,10 @@
 // The frame of the UI: the sidebar and a main area of two layers, the
 // terminal workspace (kept for the whole run) and the current page.
-import { Suspense, useEffect, useMemo, useState } from 'react';
+import { Suspense, useMemo, useState } from 'react';
 import { invoke } from '../bridge/transport';
 import { NoticeHost } from '../components/NoticeHost';
 import { QuestionHost } from '../components/QuestionHost';
-import { alert, withdrawQuestions } from '../components/questions';
-import { isActiveAndConnected } from '../lib/runners/activeServer';
+import { alert } from '../components/questions';
 import { ServerScope } from '../lib/runners/pageScope';
 import { fetchServerStatus } from '../lib/runners/serverStatus';
 import { secretsLoaded, useStore } from '../store/appStore';
@@ -20,7 +19,6 @@ function Loading() {
 export function Shell() {
   const currentPage = useStore((state) => state.currentPage);
   const activeServerId = useStore((state) => state.activeServerId);
-  const connectedServers = useStore((state) => state.connectedServers);
   const language = useStore((state) => state.settings.language) || 'ko';
   const [pending, setPending] = useState<ReadonlySet<string>>(new Set());
   const flow = useMemo(
@@ -38,9 +36,6 @@ export function Shell() {
   const showTerminal = currentPage === 'terminal' && TerminalWorkspace !== null;
   const Page = showTerminal ? null : pageComponent(currentPage);
   const pageKey = currentPage === 'edit-server' ? 'add-server' : currentPage;
-
-  // A question asked for a server goes with it: it never answers for the next one.
-  useEffect(() => withdrawQuestions(isActiveAndConnected), [activeServerId, connectedServers]);
 
   return (
     <div className="shell" data-testid="app-root">

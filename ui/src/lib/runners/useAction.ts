@@ -89,6 +89,8 @@ interface Running {
   serverId: string;
   label: unknown;
   token: object;
+  /** Its server disconnected while it ran: nothing of it is shown any more. */
+  dropped?: boolean;
 }
 
 /** The running actions of one page, and the drawings of it that are on screen now. */
@@ -126,6 +128,18 @@ function newest(scope: Scope): ActionOptions | undefined {
   return last;
 }
 
+function dropDisconnected(scope: Scope, connectedServers: ReadonlySet<string>): void {
+  let dropped = false;
+  for (const [key, entry] of scope.table) {
+    if (!connectedServers.has(entry.serverId)) {
+      entry.dropped = true;
+      scope.table.delete(key);
+      dropped = true;
+    }
+  }
+  if (dropped) publish(scope);
+}
+
 function fullKey(serverId: string, key: string): string {
   return `${serverId}\u0000${key}`;
 }
@@ -159,16 +173,7 @@ export function useAction<L = true>(serverId: string | null, connected: boolean,
   const connectedServers = useConnectedServers();
 
   // A disconnected server's actions are dropped.
-  useEffect(() => {
-    let dropped = false;
-    for (const [key, entry] of scope.table) {
-      if (!connectedServers.has(entry.serverId)) {
-        scope.table.delete(key);
-        dropped = true;
-      }
-    }
-    if (dropped) publish(scope);
-  }, [connectedServers, scope]);
+  useEffect(() => dropDisconnected(scope, connectedServers), [connectedServers, scope]);
 
   const here = useCallback<Report>(
     (kind, text) => {
@@ -196,8 +201,11 @@ export function useAction<L = true>(serverId: string | null, connected: boolean,
       scope.table.set(slot, entry);
       publish(scope);
       const mine = () => scope.table.get(slot)?.token === entry.token;
+      // Running, or ended on its own (what it tells once ended still counts); never once dropped.
+      let ended = false;
+      const live = () => !entry.dropped && (ended || mine());
       const shown = () => scope.shown.size > 0;
-      const current = () => shown() && mine() && isActiveAndConnected(id);
+      const current = () => shown() && live() && isActiveAndConnected(id);
       const report: Report = (kind, text) => {
         if (!current()) return;
         const sink = newest(scope)?.report;
@@ -209,11 +217,11 @@ export function useAction<L = true>(serverId: string | null, connected: boolean,
       };
       const context: ActionContext<L> = {
         serverId: id,
-        connected: () => shown() && mine() && isConnected(id),
+        connected: () => shown() && live() && isConnected(id),
         current,
         setLabel: (next) => {
           if (!mine()) return;
-          scope.table.set(slot, { ...entry, label: next });
+          entry.label = next;
           publish(scope);
         },
         report,
@@ -240,6 +248,7 @@ export function useAction<L = true>(serverId: string | null, connected: boolean,
         .catch((error: unknown) => report('error', `${what} 실패: ${errorText(error) || '오류'}`))
         .finally(() => {
           if (!mine()) return;
+          ended = true;
           scope.table.delete(slot);
           publish(scope);
         });
