@@ -1,7 +1,7 @@
 // The file browser of the active server: walk the tree, view and edit text
 // files by their exact bytes, transfer files with progress and checksums, and
 // change entries as root with every change checked.
-import { ArrowUp, FolderOpen, FolderPlus, House, Trash2, Upload } from 'lucide-react';
+import { ArrowUp, FolderOpen, FolderPlus, House, LoaderCircle, Trash2, Upload } from 'lucide-react';
 import { useEffect, useRef, useState, type DragEvent } from 'react';
 import { IconButton } from '../../components/IconButton';
 import { formatBytes, invoke, listen, NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
@@ -202,7 +202,11 @@ export default function FilesPage() {
             actions={rowActions}
             downloading={files.downloading}
             empty={
-              files.listError ? (
+              !files.loaded ? (
+                <div className="files-empty" data-testid="files-loading">
+                  <LoaderCircle size={16} className="spin" /> 로딩 중...
+                </div>
+              ) : files.listError ? (
                 <div className="files-empty files-error" data-testid="files-list-error">
                   읽기 권한 없음: {files.listError}
                 </div>
@@ -221,9 +225,7 @@ export default function FilesPage() {
             </div>
           )}
           <div className="files-footer" data-testid="files-footer">
-            <span>
-              {entries.length}개 항목 ({dirs}개 폴더, {entries.length - dirs}개 파일)
-            </span>
+            <span>{files.loaded ? `${entries.length}개 항목 (${dirs}개 폴더, ${entries.length - dirs}개 파일)` : '로딩 중...'}</span>
             <span>{formatBytes(total)}</span>
           </div>
         </div>

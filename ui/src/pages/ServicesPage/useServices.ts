@@ -56,8 +56,8 @@ export function useServices(serverId: string | null, connected: boolean): Servic
         async (context) => {
           const done = action === 'start' ? undefined : `${what} 완료`;
           const outcome = await context.change(serviceActionCommand(action, name), { what, success: done, reload: false });
-          if (!outcome.ok) return;
-          if (action === 'start') {
+          // A failed start shows in the list too (the unit is "오류" now).
+          if (outcome.ok && action === 'start') {
             const told = startNotice(name, await run(context.serverId, serviceStateCommand(name), true));
             context.report(told.kind, told.text);
           }

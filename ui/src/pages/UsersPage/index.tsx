@@ -32,7 +32,7 @@ export default function UsersPage() {
       <header className="page-header">
         <h1 className="page-title">시스템 계정 관리</h1>
         <span className="page-subtitle" data-testid="users-count">
-          {users.accounts.length}명{loggedInCount > 0 ? ` (접속중 ${loggedInCount}명)` : ''}
+          {users.loaded ? `${users.accounts.length}명${loggedInCount > 0 ? ` (접속중 ${loggedInCount}명)` : ''}` : '로딩 중...'}
         </span>
         <span className="spacer" />
         <FilterBar search={search} onSearch={setSearch} placeholder="검색..." testPrefix="users" />
@@ -74,6 +74,13 @@ export default function UsersPage() {
             </tr>
           </thead>
           <tbody>
+            {!users.loaded && (
+              <tr>
+                <td colSpan={COLUMNS.length} className="usr-loading" data-testid="users-loading">
+                  <LoaderCircle size={14} className="spin" /> 로딩 중...
+                </td>
+              </tr>
+            )}
             {shown.map((account) => (
               <AccountRow
                 key={account.username}

@@ -299,6 +299,7 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
     loggedIn: base.loggedIn,
     shells: base.shells,
     loading: list.loading,
+    loaded: list.loaded,
     refresh,
     busy: actions.runningLabels,
     busyText: actions.runningLabel,
