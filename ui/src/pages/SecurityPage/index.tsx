@@ -36,7 +36,13 @@ export default function SecurityPage() {
       </header>
       <TabBar<Tab> tabs={TABS} current={tab} onSelect={setTab} testPrefix="security-tab" />
       {tab === 'overview' && (
-        <OverviewTab data={data} loading={security.loading} runningLabel={security.runningLabel} onUnban={security.unban} />
+        <OverviewTab
+          data={data}
+          loading={security.loading}
+          error={security.error}
+          runningLabel={security.runningLabel}
+          onUnban={security.unban}
+        />
       )}
       {tab === 'firewall' && (
         <FirewallTab
