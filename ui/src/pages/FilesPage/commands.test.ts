@@ -4,8 +4,19 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { checkFolderName, existsCommand, placeUploadCommand, renameCommand, rootReadCommand, sha256Command } from './commands';
-import { existingPath, readRootRead, shaOf } from './parse';
+import {
+  checkFolderName,
+  existsCommand,
+  placeUploadCommand,
+  regularCommand,
+  REGULAR_TAG,
+  renameCommand,
+  resolveCommand,
+  rootReadCommand,
+  sha256Command,
+} from './commands';
+import { existingPath, readRootRead, recursiveTarget, shaOf } from './parse';
+import { bytesToName } from './names';
 import { decodeText, encodeText, isEditable, opensAsInfo } from './fileText';
 
 const sh = (command: string) => execFileSync('sh', ['-c', command]).toString();
@@ -60,6 +71,43 @@ describe('commands against real files', () => {
     expect(read).toMatchObject({ size: 4 });
     expect('data' in read && Buffer.from(read.data, 'base64').toString()).toBe('a\r\nb');
     expect(readRootRead(sh(rootReadCommand(`${dir}/f`, 3)))).toEqual({ error: '파일이 너무 큽니다 (root로 읽을 수 있는 크기 초과)' });
+  });
+
+  // dash is the shell the server runs these in: its echo rewrites backslashes.
+  it.each([['back\\slash'], ['line\nbreak'], ['both\\n\n'], ['-dash']])('checksums the file named %j under dash', (name) => {
+    writeFileSync(path.join(dir, name), 'x');
+    const output = execFileSync('dash', ['-c', sha256Command(path.join(dir, name))]).toString();
+    expect(shaOf(output)).toBe(createHash('sha256').update('x').digest('hex'));
+  });
+
+  it('tells where a recursive change through a link lands, with every account home for the guard', () => {
+    mkdirSync(`${dir}/real/inner`, { recursive: true });
+    sh(`ln -s ${dir}/real ${dir}/link && ln -s /etc ${dir}/toetc`);
+    const real = (target: string, keepLast: boolean) => recursiveTarget(target, sh(`(${resolveCommand(target, keepLast)}) || true`));
+    expect(real(`${dir}/link`, false)).toEqual({ path: `${dir}/real` });
+    expect(real(`${dir}/link/inner`, true)).toEqual({ path: `${dir}/real/inner` });
+    // rm removes the link itself: only the folders above it are resolved.
+    expect(real(`${dir}/link`, true)).toEqual({ path: `${dir}/link` });
+    expect(real(`${dir}/toetc`, false)).toEqual({ refusal: `최상위 디렉터리는 대상이 될 수 없습니다: /etc (${dir}/toetc → /etc)` });
+    // An account's home that is no top-level folder (the guard refuses those anyway), e.g. daemon's /usr/sbin.
+    const home = sh(`getent passwd | cut -d: -f6 | grep -E '^/[^/]+/[^/]+$' | grep -vx /var/www | while read -r h; do [ "$(readlink -f "$h")" = "$h" ] && echo "$h"; done | head -n 1`).trim();
+    expect(home).not.toBe('');
+    expect(real(home, false)).toEqual({ refusal: `사용자 홈 디렉터리 자체는 대상이 될 수 없습니다: ${home}` });
+    expect(real(`${dir}/gone/deeper`, false)).toMatchObject({ refusal: expect.stringContaining('경로를 확인하지 못했습니다') });
+  });
+
+  it('keeps a name that is not UTF-8 while resolving it', () => {
+    const raw = bytesToName([...Buffer.from('lat'), 0xe9, ...Buffer.from('in')]);
+    mkdirSync(Buffer.from(`${dir}/lat\xe9in`, 'latin1'));
+    expect(recursiveTarget(`${dir}/${raw}`, sh(resolveCommand(`${dir}/${raw}`, false)))).toEqual({ path: `${dir}/${raw}` });
+  });
+
+  it('opens only regular files (a link to one too): a device or a FIFO is never read', () => {
+    writeFileSync(`${dir}/plain`, 'p');
+    sh(`mkfifo ${dir}/fifo && ln -s plain ${dir}/lplain && ln -s /dev/zero ${dir}/lzero`);
+    const regular = (name: string) => sh(regularCommand(`${dir}/${name}`)).includes(REGULAR_TAG);
+    expect(['plain', 'lplain', 'fifo', 'lzero'].map(regular)).toEqual([true, true, false, false]);
+    expect(sh(regularCommand('/dev/zero'))).toBe('');
   });
 });
 

@@ -23,6 +23,27 @@ export function listCommand(dir: string): string {
   return withStatus(`LC_ALL=C ls -laFH --quoting-style=c --time-style=long-iso -- ${pathWord(dir)} 2>&1`);
 }
 
+export const REAL_TAG = 'KOVRANE_REAL=';
+export const HOME_TAG = 'KOVRANE_HOME=';
+
+/**
+ * Where a recursive change of `path` really lands, as Base64 of its bytes
+ * (any name survives), and every account's home folder for the guard. With
+ * `keepLast` only the folders above are resolved: rm removes a link itself,
+ * chmod and chown follow one named on their command line.
+ */
+export function resolveCommand(path: string, keepLast: boolean): string {
+  const slash = path.lastIndexOf('/');
+  const resolve = keepLast
+    ? `r=$(readlink -f -- ${pathWord(path.slice(0, slash) || '/')} && echo x) && r="\${r%?x}" && r="\${r%/}/"${pathWord(path.slice(slash + 1))}`
+    : `r=$(readlink -f -- ${pathWord(path)} && echo x) && r="\${r%?x}"`;
+  return [
+    `${resolve} || exit 1`,
+    `printf '${REAL_TAG}%s\\n' "$(printf '%s' "$r" | base64 -w0)"`,
+    `getent passwd | awk -F: '$6 != "" {print "${HOME_TAG}" $6}'`,
+  ].join('\n');
+}
+
 export function deleteCommand(path: string, isDir: boolean): string {
   return `rm ${isDir ? '-rf' : '-f'} -- ${pathWord(path)} 2>&1`;
 }
@@ -63,6 +84,13 @@ export function existsCommand(destination: string, name: string, into: boolean):
   return `${target}; if [ -e "$t" ] || [ -L "$t" ]; then printf '${EXISTS_MARKER} %s\\n' "$t"; fi`;
 }
 
+export const REGULAR_TAG = 'KOVRANE_REGULAR';
+
+/** Prints KOVRANE_REGULAR when `path` (a link followed) is a regular file: only those open in the editor. */
+export function regularCommand(path: string): string {
+  return `if [ -f ${pathWord(path)} ]; then echo ${REGULAR_TAG}; fi`;
+}
+
 /** The info view of an image or binary file (file may be missing on minimal systems). */
 export function infoCommand(path: string): string {
   const p = pathWord(path);
@@ -87,9 +115,14 @@ export function rootReadCommand(path: string, limit: number): string {
   ].join('\n');
 }
 
-/** The SHA-256 of a file on the server, as "KOVRANE_SHA=<hex>". */
+/**
+ * The SHA-256 of a file on the server, as "KOVRANE_SHA=<hex>". The file is
+ * read from standard input: sha256sum escapes a named file's line when the
+ * name holds a backslash or a line break, and printf (not echo) passes the
+ * error text on unchanged.
+ */
 export function sha256Command(path: string): string {
-  return `h=$(sha256sum -- ${pathWord(path)} 2>&1) || { echo "$h"; exit 1; }; echo "KOVRANE_SHA=\${h%% *}"`;
+  return `h=$(exec 2>&1; sha256sum < ${pathWord(path)}) || { printf '%s\\n' "$h"; exit 1; }; printf 'KOVRANE_SHA=%s\\n' "\${h%% *}"`;
 }
 
 /** The temporary name an upload is written to, beside its target. */

@@ -65,7 +65,7 @@ export default function FilesPage() {
     upload(sources);
   };
 
-  const uploadLabel = files.uploading ? '업로드 중...' : '업로드';
+  const uploadLabel = files.uploading ?? '업로드';
   const rowActions = {
     open: files.open,
     enter: (entry: FileEntry) => go(childPath(dir, entry.name)),
@@ -93,7 +93,7 @@ export default function FilesPage() {
           type="button"
           className="btn btn-sm"
           onClick={() => void chooseFiles()}
-          disabled={files.uploading}
+          disabled={files.uploading !== undefined}
           data-testid="files-upload"
         >
           <Upload size={13} /> {uploadLabel}
@@ -208,7 +208,7 @@ export default function FilesPage() {
                 </div>
               ) : files.listError ? (
                 <div className="files-empty files-error" data-testid="files-list-error">
-                  읽기 권한 없음: {files.listError}
+                  {/Permission denied/.test(files.listError) ? `읽기 권한 없음: ${files.listError}` : files.listError}
                 </div>
               ) : (
                 <div className="files-empty" data-testid="files-empty">
@@ -222,6 +222,11 @@ export default function FilesPage() {
               <Upload size={32} />
               <div>여기에 파일을 놓으세요</div>
               <div className="files-drop-sub">여러 파일을 한번에 업로드할 수 있습니다</div>
+            </div>
+          )}
+          {files.listCut && (
+            <div className="files-cut" data-testid="files-cut">
+              항목이 너무 많아 목록이 잘렸습니다: 읽은 {entries.length}개 항목만 표시합니다
             </div>
           )}
           <div className="files-footer" data-testid="files-footer">

@@ -58,7 +58,23 @@ describe('parseListing', () => {
   it('tells an unreadable directory from an empty one', () => {
     expect(parseListing(fixture('unreadable.txt'))).toEqual({ ok: false, error: "ls: cannot open directory '/root': Permission denied" });
     expect(parseListing('total 0\n')).toEqual({ ok: false, error: '목록을 읽지 못했습니다' });
-    expect(parseListing('total 0\nKOVRANE_RC=0\n')).toEqual({ ok: true, entries: [] });
+    expect(parseListing('total 0\nKOVRANE_RC=0\n')).toEqual({ ok: true, entries: [], cut: false });
+    expect(parseListing("ls: cannot access '/nope': No such file or directory\nKOVRANE_RC=2\n")).toEqual({
+      ok: false,
+      error: "ls: cannot access '/nope': No such file or directory",
+    });
+  });
+
+  it('shows what was read of a listing the core cut at its size limit, and says so', () => {
+    // The core keeps the first bytes, breaking a line, and adds its own line.
+    const whole = fixture('odd-names.txt');
+    const cutAt = whole.indexOf('"exe"');
+    const cut = parseListing(`${whole.slice(0, cutAt + 2)}\n... (output truncated) ...\n`);
+    expect(cut.ok && cut.cut).toBe(true);
+    const names = cut.ok ? cut.entries.map((e) => e.name) : [];
+    expect(names.length).toBeGreaterThan(0);
+    expect(names).not.toContain('exe');
+    expect(names.every((name) => entries.some((e) => e.name === name))).toBe(true);
   });
 });
 

@@ -4,9 +4,11 @@
 // marks what a symbolic link points to ("/" for a directory). Pure; stray
 // lines are skipped, nothing throws.
 import { lines } from '../../lib/pure/parse';
-import { RC_MARKER, statusOf } from '../../lib/pure/markers';
-import { EXISTS_MARKER, SIZE_TAG, TOO_BIG_TAG } from './commands';
-import { bytesToName } from './names';
+import { beforeCut, RC_MARKER, statusOf } from '../../lib/pure/markers';
+import { EXISTS_MARKER, HOME_TAG, REAL_TAG, SIZE_TAG, TOO_BIG_TAG } from './commands';
+import { base64ToBytes } from '../../lib/pure/base64';
+import { checkDestructivePath } from '../../lib/pure/guards';
+import { bytesToName, displayName } from './names';
 
 export interface FileEntry {
   permissions: string;
@@ -89,7 +91,8 @@ export function parseLine(line: string): FileEntry | null {
   };
 }
 
-export type Listing = { ok: true; entries: FileEntry[] } | { ok: false; error: string };
+/** `cut`: the directory held more than one answer can carry; the entries are those read. */
+export type Listing = { ok: true; entries: FileEntry[]; cut: boolean } | { ok: false; error: string };
 
 const collator = new Intl.Collator(undefined, { numeric: false });
 
@@ -100,11 +103,15 @@ export function sortEntries(entries: FileEntry[]): FileEntry[] {
 
 /** The whole answer of listCommand: its exit status decides; an unreadable directory is told apart from an empty one. */
 export function parseListing(output: string): Listing {
-  const status = statusOf(output);
-  const all = lines(output);
+  const read = beforeCut(output);
+  const status = read.cut ? 0 : statusOf(output);
+  const all = lines(read.text);
   if (status === null) return { ok: false, error: '목록을 읽지 못했습니다' };
-  let at = all.length - 1;
-  while (at > 0 && !all[at].trim().startsWith(RC_MARKER_PREFIX)) at--;
+  let at = all.length;
+  if (!read.cut) {
+    at -= 1;
+    while (at > 0 && !all[at].trim().startsWith(RC_MARKER_PREFIX)) at--;
+  }
   const body = all.slice(0, at);
   if (status !== 0) {
     const said = body.filter((line) => line.startsWith('ls:')).join('\n') || body.join('\n');
@@ -115,13 +122,41 @@ export function parseListing(output: string): Listing {
     const entry = parseLine(line);
     if (entry && entry.name !== '.' && entry.name !== '..') entries.push(entry);
   }
-  return { ok: true, entries: sortEntries(entries) };
+  return { ok: true, entries: sortEntries(entries), cut: read.cut };
 }
 
 /** What `existsCommand` found: the existing path, or null. */
 export function existingPath(output: string): string | null {
   const line = output.split('\n').find((l) => l.startsWith(`${EXISTS_MARKER} `));
   return line ? line.slice(EXISTS_MARKER.length + 1) : null;
+}
+
+/** What resolveCommand found: the real path (any bytes kept) and the accounts' home folders, or null. */
+export function readResolved(output: string): { real: string; homes: string[] } | null {
+  const all = lines(output).map((line) => line.trim());
+  const encoded = all.find((line) => line.startsWith(REAL_TAG))?.slice(REAL_TAG.length);
+  if (!encoded) return null;
+  let real: string;
+  try {
+    real = bytesToName([...base64ToBytes(encoded)]);
+  } catch {
+    return null;
+  }
+  const homes = all.filter((line) => line.startsWith(HOME_TAG)).map((line) => line.slice(HOME_TAG.length));
+  return { real, homes };
+}
+
+/**
+ * Where a recursive change of `path` may go, judged on resolveCommand's
+ * answer: the guard sees the named path and the real one, with every
+ * account's home folder; a refusal names both when a link lies between.
+ */
+export function recursiveTarget(path: string, output: string): { path: string } | { refusal: string } {
+  const resolved = readResolved(output);
+  if (!resolved) return { refusal: `경로를 확인하지 못했습니다${output.trim() ? `\n${output.trim()}` : ''}` };
+  const refusal = checkDestructivePath(path, resolved.homes) ?? checkDestructivePath(resolved.real, resolved.homes);
+  if (!refusal) return { path: resolved.real };
+  return { refusal: resolved.real === path ? refusal : `${refusal} (${displayName(path)} → ${displayName(resolved.real)})` };
 }
 
 /** The checksum printed by sha256Command, or null. */

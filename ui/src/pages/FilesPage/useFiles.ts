@@ -5,7 +5,6 @@
 // only shows or edits (path box, selection, properties card, rename bar)
 // stays in the view.
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { checkDestructivePath } from '../../lib/pure/guards';
 import { base64ToBytes } from '../../lib/pure/base64';
 import { checkUserName } from '../../lib/pure/validate';
 import {
@@ -38,12 +37,15 @@ import {
   packScript,
   partName,
   removeArchiveCommand,
+  regularCommand,
+  REGULAR_TAG,
   renameCommand,
+  resolveCommand,
   rootReadCommand,
 } from './commands';
 import { decodeText, EDIT_LIMIT, encodeText, opensAsInfo, type Eol } from './fileText';
 import { childPath, displayName, hasRawBytes } from './names';
-import { archiveOf, existingPath, modeOf, parseListing, readRootRead, sameMode, type FileEntry } from './parse';
+import { archiveOf, existingPath, modeOf, parseListing, readRootRead, recursiveTarget, sameMode, type FileEntry } from './parse';
 import {
   BASE64_LIMIT,
   cancelTransfer,
@@ -66,6 +68,8 @@ export interface ListingData {
   entries: FileEntry[];
   /** Why the directory could not be read (shown instead of "빈 디렉토리"). */
   error: string | null;
+  /** The directory held more than one answer carries: only the entries read are shown. */
+  cut: boolean;
 }
 
 export type Viewer =
@@ -121,9 +125,9 @@ export function useFiles(serverId: string | null, connected: boolean) {
         result = parseListing(await run(id, listCommand(dir)));
       } while (dir !== requested.current);
       setViewer(null);
-      return result.ok ? { dir, entries: result.entries, error: null } : { dir, entries: [], error: result.error };
+      return result.ok ? { dir, entries: result.entries, error: null, cut: result.cut } : { dir, entries: [], error: result.error, cut: false };
     },
-    { initial: () => ({ dir: START_DIR, entries: [], error: null }) },
+    { initial: () => ({ dir: START_DIR, entries: [], error: null, cut: false }) },
   );
   const { dir, entries } = listing.data;
   const byName = useMemo(() => new Map(entries.map((entry) => [entry.name, entry])), [entries]);
@@ -156,7 +160,11 @@ export function useFiles(serverId: string | null, connected: boolean) {
     const path = childPath(dir, entry.name);
     const name = entry.name;
     start('open', '열기', async ({ serverId: id, current }) => {
-      if (opensAsInfo(name)) {
+      // A device or a FIFO never ends or blocks when read: only regular files (or links to one) are read.
+      const regular =
+        entry.permissions.startsWith('-') ||
+        (entry.permissions.startsWith('l') && !entry.isDir && (await run(id, regularCommand(path))).includes(REGULAR_TAG));
+      if (opensAsInfo(name) || !regular) {
         const text = await run(id, infoCommand(path)).catch(() => null);
         if (text !== null && current()) setViewer({ kind: 'info', path, name, text });
         return;
@@ -205,23 +213,45 @@ export function useFiles(serverId: string | null, connected: boolean) {
     return existing === null || context.confirm(`"${displayName(existing)}" 이(가) 이미 있습니다. 덮어쓸까요?`);
   };
 
+  /**
+   * Where a recursive change of `path` really lands, checked by the guard
+   * against every account's home folder: a link to /etc never lets /etc
+   * change. Null, with the operator told why, when it may not go on.
+   */
+  const guardedTarget = async (context: ActionContext<string>, path: string, keepLast: boolean, what: string): Promise<string | null> => {
+    const target = recursiveTarget(path, await run(context.serverId, resolveCommand(path, keepLast), true));
+    if ('path' in target) return target.path;
+    context.report('error', `${what} 실패: ${target.refusal}`);
+    return null;
+  };
+
   const remove = async (names: readonly string[]) => {
     const targets = names.map((name) => byName.get(name)).filter((entry): entry is FileEntry => entry !== undefined);
     if (targets.length === 0) return;
-    for (const entry of targets) {
-      const refusal = entry.isDir ? checkDestructivePath(childPath(dir, entry.name)) : null;
-      if (refusal) return report('error', `삭제 실패: ${refusal}`);
-    }
     const single = targets[0];
+    // rm removes a link itself, never what it points to.
+    const deep = (entry: FileEntry) => entry.isDir && entry.linkTarget === undefined;
+    const singleNote = deep(single)
+      ? `\n${displayName(childPath(dir, single.name))} 폴더와 그 안의 모든 항목이 삭제됩니다.`
+      : single.linkTarget !== undefined
+        ? `\n링크만 삭제되고 대상(${displayName(single.linkTarget)})은 그대로 남습니다.`
+        : '';
     const question =
       targets.length === 1
-        ? `"${displayName(single.name)}" 삭제?${single.isDir ? `\n${displayName(childPath(dir, single.name))} 폴더와 그 안의 모든 항목이 삭제됩니다.` : ''}`
-        : `${targets.length}개 항목 삭제?${targets.some((t) => t.isDir) ? '\n폴더는 그 안의 모든 항목과 함께 삭제됩니다.' : ''}`;
+        ? `"${displayName(single.name)}" 삭제?${singleNote}`
+        : `${targets.length}개 항목 삭제?${targets.some(deep) ? '\n폴더는 그 안의 모든 항목과 함께 삭제됩니다.' : ''}`;
     start('change', '삭제', async (context) => {
-      if (!(await context.confirm(question))) return;
+      const paths: string[] = [];
       for (const entry of targets) {
+        const path = childPath(dir, entry.name);
+        const real = deep(entry) ? await guardedTarget(context, path, true, '삭제') : path;
+        if (real === null) return;
+        paths.push(real);
+      }
+      if (!(await context.confirm(question))) return;
+      for (const [index, entry] of targets.entries()) {
         if (!context.connected()) return;
-        const outcome = await context.change(deleteCommand(childPath(dir, entry.name), entry.isDir), { what: '삭제', reload: false });
+        const outcome = await context.change(deleteCommand(paths[index], deep(entry)), { what: '삭제', reload: false });
         if (!outcome.ok) return;
       }
       context.reload();
@@ -243,14 +273,13 @@ export function useFiles(serverId: string | null, connected: boolean) {
     const modeChanged = /^[0-7]{3,4}$/.test(form.mode) && !sameMode(form.mode, modeOf(entry.permissions));
     const ownerChanged = (owner !== entry.owner || group !== entry.group) && !checkUserName(owner) && !checkUserName(group);
     const deep = form.recursive && entry.isDir;
-    if (deep && (modeChanged || ownerChanged)) {
-      const refusal = checkDestructivePath(path);
-      if (refusal) return report('error', `속성 변경 실패: ${refusal}`);
-    }
     start('change', '속성', async (context) => {
       const what = '속성 변경';
-      if (modeChanged && !(await context.change(chmodCommand(path, form.mode, deep), { what, reload: false })).ok) return;
-      if (ownerChanged && !(await context.change(chownCommand(path, owner, group, deep), { what, reload: false })).ok) return;
+      // chmod and chown follow a link named on their command line: the guard judges where they land.
+      const target = deep && (modeChanged || ownerChanged) ? await guardedTarget(context, path, false, what) : path;
+      if (target === null) return;
+      if (modeChanged && !(await context.change(chmodCommand(target, form.mode, deep), { what, reload: false })).ok) return;
+      if (ownerChanged && !(await context.change(chownCommand(target, owner, group, deep), { what, reload: false })).ok) return;
       context.reload();
     });
   };
@@ -302,11 +331,13 @@ export function useFiles(serverId: string | null, connected: boolean) {
   const upload = (sources: UploadSource[]) => {
     if (sources.length === 0) return;
     const target = dir;
-    start('upload', '업로드 중...', async (context) => {
+    const counter = (index: number) => `업로드 중 ${index + 1}/${sources.length}`;
+    start('upload', counter(0), async (context) => {
       const { serverId: id } = context;
       let succeeded = 0;
       for (const [index, source] of sources.entries()) {
         if (!context.connected()) break;
+        context.setLabel(counter(index));
         const remote = childPath(target, source.name);
         if (!checkNewName(source.name)) continue;
         if ('file' in source && source.file.size > BASE64_LIMIT) {
@@ -399,6 +430,7 @@ export function useFiles(serverId: string | null, connected: boolean) {
     dir,
     entries,
     listError: listing.data.error,
+    listCut: listing.data.cut,
     loading: listing.loading,
     loaded: listing.loaded,
     list,
@@ -415,7 +447,8 @@ export function useFiles(serverId: string | null, connected: boolean) {
     rename,
     copyOrMove,
     upload,
-    uploading: actions.runningLabel('upload') !== undefined,
+    /** The upload button's "업로드 중 {current}/{total}" while files go up. */
+    uploading: actions.runningLabel('upload'),
     download,
     downloading: actions.runningLabel('download') !== undefined,
     transfers,
