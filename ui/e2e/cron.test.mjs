@@ -66,18 +66,22 @@ async function chooseUser(page, user) {
   await waitUntil(() => page.getByTestId('cron-refresh').isEnabled(), Boolean, `${user}'s crontab to load`);
 }
 
-test('texts, an absent user, add from a preset and an expression, a refused expression', needsTesthost(), async () => {
+test('texts, the server\'s accounts and system crontabs, add from a preset and an expression, a refused expression', needsTesthost(), async () => {
   const page = await ui().newPage({ servers: [testhostServer('cron', { name: 'Cron host' })] });
   await openPage(page, 'cron');
   assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
   await openCron(page);
 
   assert.equal(await page.locator('.page-title').innerText(), '크론잡 관리');
-  // Debian has no "ubuntu" account: the page says so instead of pretending.
-  assert.deepEqual(await page.getByTestId('cron-user').locator('option').allInnerTexts(), ['root', 'www-data', 'ubuntu (없음)']);
-  await chooseUser(page, 'ubuntu');
-  assert.equal(await page.getByTestId('cron-absent').innerText(), 'ubuntu 계정이 이 서버에 없습니다');
-  await chooseUser(page, 'root');
+  // The server's own accounts (root, www-data and UID 1000 and up), none made up.
+  const accounts = onTesthost(`getent passwd | awk -F: '$3 >= 1000 && $3 != 65534 {print $1}'`).trim().split('\n');
+  assert.deepEqual(await page.getByTestId('cron-user').locator('option').allInnerTexts(), ['root', 'www-data', ...accounts]);
+  assert.ok(accounts.includes(testhost.SUDO_USER), 'the login user is offered');
+  // Debian's system crontabs, read only, each under its file name with the account its lines run as.
+  const systemFiles = await page.getByTestId('cron-system-file').evaluateAll((files) => files.map((file) => file.dataset.file));
+  assert.equal(systemFiles[0], '/etc/crontab');
+  assert.match(await page.getByTestId('cron-system').innerText(), /\/etc\/crontab[\s\S]*root[\s\S]*run-parts --report \/etc\/cron\.hourly/);
+  assert.equal(await page.getByTestId('cron-system').getByRole('button').count(), 0);
 
   // A preset, with a command that echo under sh would rewrite ("\t", "\c") and quotes.
   const presetCommand = `printf '%s\\n' 'kvc-preset\\tx\\c' "$HOME" >/dev/null`;
@@ -140,6 +144,8 @@ test("run now runs as the crontab's user; delete removes exactly a line written 
   assert.match(await runEntry.innerText(), /매주 일요일 2:30/);
   await runEntry.getByTestId('cron-run').click();
   assert.equal(await waitMessage(page, '실행'), '✓ 실행 완료: 33', "www-data's entry ran as www-data, not as root");
+  // The entry's command (it may hold a password) went in a file, not in the command text.
+  assert.ok(!readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8').includes('kvc-run'), 'the run-now command is in a command text');
 
   // Two entries read alike; only the one written with tabs goes.
   await chooseUser(page, 'root');
