@@ -90,7 +90,9 @@ describe('commands against real files', () => {
     expect(real(`${dir}/link`, true)).toEqual({ path: `${dir}/link` });
     expect(real(`${dir}/toetc`, false)).toEqual({ refusal: `최상위 디렉터리는 대상이 될 수 없습니다: /etc (${dir}/toetc → /etc)` });
     // An account's home that is no top-level folder (the guard refuses those anyway), e.g. daemon's /usr/sbin.
-    const home = sh(`getent passwd | cut -d: -f6 | grep -E '^/[^/]+/[^/]+$' | grep -vx /var/www | while read -r h; do [ "$(readlink -f "$h")" = "$h" ] && echo "$h"; done | head -n 1`).trim();
+    const home = sh(
+      `getent passwd | cut -d: -f6 | grep -E '^/[^/]+/[^/]+$' | grep -vx /var/www | while read -r h; do [ "$(readlink -f "$h")" = "$h" ] && echo "$h"; done | head -n 1`,
+    ).trim();
     expect(home).not.toBe('');
     expect(real(home, false)).toEqual({ refusal: `사용자 홈 디렉터리 자체는 대상이 될 수 없습니다: ${home}` });
     expect(real(`${dir}/gone/deeper`, false)).toMatchObject({ refusal: expect.stringContaining('경로를 확인하지 못했습니다') });

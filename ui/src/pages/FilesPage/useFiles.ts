@@ -125,7 +125,9 @@ export function useFiles(serverId: string | null, connected: boolean) {
         result = parseListing(await run(id, listCommand(dir)));
       } while (dir !== requested.current);
       setViewer(null);
-      return result.ok ? { dir, entries: result.entries, error: null, cut: result.cut } : { dir, entries: [], error: result.error, cut: false };
+      return result.ok
+        ? { dir, entries: result.entries, error: null, cut: result.cut }
+        : { dir, entries: [], error: result.error, cut: false };
     },
     { initial: () => ({ dir: START_DIR, entries: [], error: null, cut: false }) },
   );

@@ -24,14 +24,14 @@ describe('pathAssignment', () => {
 
 describe('commands', () => {
   it('reads a file as the login user when it can, and says so', () => {
-    expect(fileTailCommand(source('nginx-access'), 'kvt', 100).split('\n')).toEqual(
-      [
-        'kv_path=/var/log/nginx/access.log',
-        expect.stringMatching(/^if \[ -r "\$kv_path" \] && \[ -f "\$kv_path" \]; then echo "KOVRANE_LOG=ok:\$kv_path"; tail -n 100 -- "\$kv_path" \| /),
-        'elif [ -e "$kv_path" ]; then echo "KOVRANE_LOG=root:$kv_path"',
-        'else echo "KOVRANE_LOG=absent:$kv_path"; fi',
-      ],
-    );
+    expect(fileTailCommand(source('nginx-access'), 'kvt', 100).split('\n')).toEqual([
+      'kv_path=/var/log/nginx/access.log',
+      expect.stringMatching(
+        /^if \[ -r "\$kv_path" \] && \[ -f "\$kv_path" \]; then echo "KOVRANE_LOG=ok:\$kv_path"; tail -n 100 -- "\$kv_path" \| /,
+      ),
+      'elif [ -e "$kv_path" ]; then echo "KOVRANE_LOG=root:$kv_path"',
+      'else echo "KOVRANE_LOG=absent:$kv_path"; fi',
+    ]);
     expect(journalTailCommand('-u nginx', 50)).toContain('journalctl -q --no-pager -n 50 -u nginx 2>&1');
     expect(journalTailCommand('', 50)).toContain('journalctl -q --no-pager -n 50 2>&1');
   });

@@ -17,7 +17,11 @@ describe('parseTail', () => {
       'KOVRANE_LOG=root:/var/log/php8.2-fpm.log\n',
       { state: 'root', path: '/var/log/php8.2-fpm.log', lines: [], cut: 0 },
     ],
-    ['absent (captured as kvt_sudo)', 'KOVRANE_LOG=absent:/var/log/syslog\n', { state: 'absent', path: '/var/log/syslog', lines: [], cut: 0 }],
+    [
+      'absent (captured as kvt_sudo)',
+      'KOVRANE_LOG=absent:/var/log/syslog\n',
+      { state: 'absent', path: '/var/log/syslog', lines: [], cut: 0 },
+    ],
     [
       'the journal',
       'KOVRANE_LOG=ok:journal\nKOVRANE_LOG_CUT=3\nDec 14 15:26:26 host sshd[1]: Accepted\n',
