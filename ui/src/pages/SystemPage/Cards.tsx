@@ -183,10 +183,7 @@ export function NetworkCard({ system, overview }: { system: System; overview: Ov
             type="button"
             className="btn btn-sm btn-primary"
             disabled={system.running('dns')}
-            onClick={() => {
-              system.setDns(dnsText);
-              setDns(null);
-            }}
+            onClick={() => system.setDns(dnsText, () => setDns(null))}
             data-testid="sys-dns-apply"
           >
             적용
@@ -350,7 +347,7 @@ export function PowerCard({ system, overview }: { system: System; overview: Over
   );
 }
 
-const JOB_TITLES = { [UPDATE_TASK]: 'apt update', [UPGRADE_TASK]: '시스템 업그레이드', [AUTO_ON_TASK]: '자동 업데이트 설치' } as const;
+const JOB_TITLES = { [UPDATE_TASK]: '업데이트 확인', [UPGRADE_TASK]: '시스템 업그레이드', [AUTO_ON_TASK]: '자동 업데이트 설치' } as const;
 
 export function UpdatesCard({ system, overview }: { system: System; overview: Overview | null }) {
   const upgrading = system.running(UPGRADE_TASK);
@@ -366,9 +363,15 @@ export function UpdatesCard({ system, overview }: { system: System; overview: Ov
     <Card title="보안 업데이트" testId="sys-updates">
       <Row label="업데이트 가능">
         <span className="sys-inline">
-          <span className={`badge ${count > 0 ? 'badge-yellow' : 'badge-green'}`} data-testid="sys-upgradable">
-            {count > 0 ? `${count}개 패키지` : '최신 상태'}
-          </span>
+          {system.updateCheckFailed ? (
+            <span className="badge badge-red" data-testid="sys-upgradable">
+              확인 실패
+            </span>
+          ) : (
+            <span className={`badge ${count > 0 ? 'badge-yellow' : 'badge-green'}`} data-testid="sys-upgradable">
+              {count > 0 ? `${count}개 패키지` : '최신 상태'}
+            </span>
+          )}
           <button type="button" className="btn btn-sm" disabled={anyJob} onClick={system.updateLists} data-testid="sys-update-check">
             <RotateCcw size={13} /> 확인
           </button>

@@ -74,15 +74,22 @@ const JOB_TEXTS: Record<UpdateTask, JobTexts> = {
   [AUTO_ON_TASK]: { success: '자동 업데이트가 활성화되었습니다.', failure: '자동 업데이트 설정 실패' },
 };
 
+/** The last line a job printed, or ''. */
+function lastWords(tail: readonly string[]): string {
+  return (
+    [...tail]
+      .reverse()
+      .find((line) => line.trim() !== '')
+      ?.trim() ?? ''
+  );
+}
+
 /** How a finished job reads in the header: its exit status decides, a job not followed to its end is no success. */
 export function jobMessage(task: UpdateTask, result: JobResult): { ok: boolean; text: string } {
   const texts = JOB_TEXTS[task];
   if (result.status === 0) return { ok: true, text: texts.success };
   if (result.status === null) return { ok: false, text: `${texts.failure}: ${result.error ?? '작업이 끝나지 않았습니다'}` };
-  const said = [...result.tail]
-    .reverse()
-    .find((line) => line.trim() !== '')
-    ?.trim();
+  const said = lastWords(result.tail);
   return { ok: false, text: `${texts.failure}: 종료 코드 ${result.status}${said ? ` — ${said}` : ''}` };
 }
 
@@ -112,6 +119,8 @@ export function useSystem(serverId: string | null, connected: boolean) {
   const data = usePageData<SystemData>(serverId, connected, ({ serverId: id, update }) => loadSystem(id, update, service), { initial });
   const [message, setMessage] = useState<{ text: string; ok: boolean } | null>(null);
   const [job, setJob] = useState<UpdateJob | null>(null);
+  // The last update check failed: the upgradable count is then no answer.
+  const [updateCheckFailed, setUpdateCheckFailed] = useState(false);
   const later = useLater();
 
   const say = useCallback(
@@ -165,6 +174,7 @@ export function useSystem(serverId: string | null, connected: boolean) {
         if (!current()) return;
         setJob({ task, status: result.status, tail: result.tail, error: result.error });
         const outcome = jobMessage(task, result);
+        if (task === UPDATE_TASK) setUpdateCheckFailed(!outcome.ok);
         say(outcome.text, outcome.ok);
         reload();
       }),
@@ -194,6 +204,7 @@ export function useSystem(serverId: string | null, connected: boolean) {
     loading: data.loading,
     message,
     job,
+    updateCheckFailed,
     running: (key: string) => actions.runningLabel(key) !== undefined,
     refresh,
 
@@ -213,17 +224,23 @@ export function useSystem(serverId: string | null, connected: boolean) {
     setNtp(on: boolean): void {
       change('ntp', ntpCommand(on), 'NTP 설정', on ? 'NTP 동기화가 활성화되었습니다.' : 'NTP 동기화가 비활성화되었습니다.');
     },
-    setDns(text: string): void {
+    /** `done` (the field back to the server's value) only once the change is in: a refused input stays to be mended. */
+    setDns(text: string, done: () => void): void {
       const { servers, invalid } = parseDnsInput(text);
       if (servers.length === 0) return;
       if (invalid.length > 0) {
         say(`유효하지 않은 IP: ${invalid.join(', ')}`, false);
         return;
       }
-      change('dns', dnsCommand(servers), 'DNS 변경', (output) =>
-        output.includes(MANAGED_WARNING)
-          ? 'DNS 설정이 적용되었습니다. (관리되는 파일 — 재부팅 시 되돌아갈 수 있음)'
-          : 'DNS 설정이 적용되었습니다.',
+      change(
+        'dns',
+        dnsCommand(servers),
+        'DNS 변경',
+        (output) =>
+          output.includes(MANAGED_WARNING)
+            ? 'DNS 설정이 적용되었습니다. (관리되는 파일 — 재부팅 시 되돌아갈 수 있음)'
+            : 'DNS 설정이 적용되었습니다.',
+        { after: done },
       );
     },
     saveHosts(text: string, done: () => void): void {
@@ -257,8 +274,20 @@ export function useSystem(serverId: string | null, connected: boolean) {
         say('1~64GB 사이 값을 입력하세요.', false);
         return;
       }
-      const command = swapCreateCommand(size);
-      if (change('swap', command, '스왑 생성', `${size}GB 스왑이 생성되었습니다.`)) say('스왑 생성 중...');
+      // A job: swapoff of a busy swap file can stay silent past the plain run's limit.
+      const script = swapCreateCommand(size);
+      start(
+        'swap',
+        'swap',
+        async (context) => {
+          say('스왑 생성 중...');
+          const result = await runJob(context.serverId, script, { root: true, keepPolling: context.connected });
+          if (result.status === 0) context.report('success', `${size}GB 스왑이 생성되었습니다.`);
+          else context.report('error', `스왑 생성 실패: ${result.error ?? (lastWords(result.tail) || `종료 코드 ${result.status}`)}`);
+          context.reload();
+        },
+        { what: '스왑 생성' },
+      );
     },
     setSwap(on: boolean): void {
       change('swap', swapSwitchCommand(on), '스왑 전환', on ? '스왑이 활성화되었습니다.' : '스왑이 비활성화되었습니다.');
