@@ -124,6 +124,8 @@ test('the list, and the refusals for root, the login user and existing accounts'
   assert.match(sudoRow, /bash/);
   assert.equal(await row(page, 'kvt_sudo').getByTestId('users-state').innerText(), '활성');
   assert.equal(await row(page, 'kvt_sudo').locator('.usr-online-dot').count(), 1, 'the login user is logged in now');
+  // Its sudo rights come from a file in /etc/sudoers.d, not the group: the badge says so.
+  assert.equal(await row(page, 'kvt_sudo').getByTestId('users-sudo').innerText(), 'Yes (규칙)');
 
   // The create form offers only the shells this server has (no zsh, no fish).
   await page.getByTestId('users-add').click();
@@ -246,7 +248,7 @@ test(
 
     // Delete: the user's own home goes with the account.
     await row(page, 'kvu_alice').getByTestId('users-delete').click();
-    assert.equal(await row(page, 'kvu_alice').locator('.usr-confirm-text').innerText(), '삭제?');
+    assert.equal(await row(page, 'kvu_alice').locator('.inline-confirm-question').innerText(), '삭제?');
     await row(page, 'kvu_alice').getByTestId('users-delete-yes').click();
     assert.equal(await noticeWith(page, 'kvu_alice 계정 삭제'), '✓ kvu_alice 계정 삭제 완료');
     await waitUntil(

@@ -116,6 +116,11 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
       <td>
         {root ? (
           <Shield size={15} className="usr-root-shield" aria-label="root sudo" />
+        ) : account.sudoByRule ? (
+          // Rights from a sudoers file, not the group: the badge says so and switches nothing.
+          <span className="badge badge-green usr-sudo-rule" title="sudoers 파일의 규칙으로 sudo 권한이 있습니다" data-testid="users-sudo">
+            Yes (규칙)
+          </span>
         ) : (
           <button
             type="button"

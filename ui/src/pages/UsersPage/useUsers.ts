@@ -86,6 +86,7 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
           ...plain,
           passwdS: lock?.passwdS ?? null,
           expiries: lock?.expiries ?? '',
+          sudoRules: lock?.sudoRules ?? null,
           today: daysSinceEpoch(Date.now()),
         }),
         loggedIn: parseWho(plain.who),
