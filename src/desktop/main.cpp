@@ -13,14 +13,18 @@
 #include "credentials.hpp"
 #include "desktop_commands.hpp"
 #include "dialogs.hpp"
+#include "heap_limits.hpp"
 #include "main_window.hpp"
 #include "single_instance.hpp"
+#include "start_checks.hpp"
 #include "tray.hpp"
 #include "web_bridge.hpp"
 
 using namespace kovrane::desktop;
 
 int main(int argc, char** argv) {
+    return_large_blocks_to_the_system();
+    explain_failed_starts();
     register_app_scheme();
     apply_identity();
 
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
             case SingleInstance::Start::Primary:
                 break;
         }
+        // Before the web engine starts with the window's profile.
+        allow_web_engine_as_root();
 
         // Never destroyed: its destructor waits for running commands, which may take
         // minutes on a slow server, and "종료" must end the program at once. The

@@ -15,11 +15,11 @@
 
 namespace kovrane::desktop {
 
-MainWindow::MainWindow(bridge::AppState& state) : state_(state) {
+MainWindow::MainWindow(bridge::AppState& state)
+    : state_(state), placement_(data_dir_qt() + QStringLiteral("/window.ini")) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromLatin1(kProductName));
-    resize(1400, 900);
-    setMinimumSize(1000, 700);
+    placement_.place(*this);
 
     // A named profile keeps local storage (the server list and settings) on disk
     // in the data folder, so it survives restarts.
@@ -39,6 +39,8 @@ MainWindow::MainWindow(bridge::AppState& state) : state_(state) {
 }
 
 MainWindow::~MainWindow() {
+    // "종료" in the tray ends the program without a close event.
+    placement_.remember(*this);
     // The page must go before its profile, which is an older child of this window.
     delete view_;
 }
@@ -60,6 +62,7 @@ void MainWindow::show_and_focus() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    placement_.remember(*this);
     if (state_.close_to_tray) {
         hide();
         event->ignore();

@@ -1,9 +1,10 @@
 #pragma once
-// The one main window: the UI in a web view with a persistent profile, and the
-// close-to-tray rule.
+// The one main window: the UI in a web view with a persistent profile, the
+// close-to-tray rule, and the place it opens at.
 #include <QMainWindow>
 
 #include "bridge/app_state.hpp"
+#include "window_placement.hpp"
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -30,6 +31,7 @@ protected:
 
 private:
     bridge::AppState& state_;
+    WindowPlacement placement_;
     QWebEngineProfile* profile_;
     QWebEngineView* view_;
     AppPage* page_;

@@ -18,10 +18,11 @@ def free_port():
 class App:
     """One run of the program with its DevTools port."""
 
-    def __init__(self, program):
+    def __init__(self, program, env=None, stderr=None):
+        """`env` is the program's environment (the test's own by default); `stderr`, a file, takes its errors."""
         self.port = free_port()
-        env = dict(os.environ, QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{self.port}")
-        self.process = subprocess.Popen([program], env=env)
+        env = dict(os.environ if env is None else env, QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{self.port}")
+        self.process = subprocess.Popen([program], env=env, stderr=stderr)
         self.window = wait_for(lambda: find_windows(TITLE), 60, "main window not shown")[0]
         self.devtools = DevTools(page_target(self.port))
         self.wait_loaded()

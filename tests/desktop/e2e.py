@@ -3,13 +3,14 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import files_flow  # noqa: E402
 from app import TITLE, App  # noqa: E402
-from x11 import find_windows, request_close, screenshot, wait_for, xdotool  # noqa: E402
+from x11 import find_windows, other_screen, request_close, screenshot, wait_for, window_geometry, xdotool  # noqa: E402
 
 PROGRAM = sys.argv[1]
 ARTIFACTS = os.environ.get("KOVRANE_E2E_ARTIFACTS", "/tmp")
@@ -156,13 +157,89 @@ def test_window_never_scrolls_as_a_whole():
         app.stop()
 
 
+ROOT_NOTICE = "root로 실행되었으므로 웹 엔진의 샌드박스를 끄고 시작합니다"
+
+
+def test_root_start_opens_the_window():
+    """Root gets the window (the engine's sandbox off, said once); the engine's own refusal never shows."""
+    if os.geteuid() != 0:
+        raise files_flow.Skipped("not running as root")
+    env = {k: v for k, v in os.environ.items() if k != "QTWEBENGINE_DISABLE_SANDBOX"}
+    with tempfile.TemporaryFile() as errors:
+        app = App(PROGRAM, env=env, stderr=errors)
+        try:
+            assert alive(app.process)
+            assert app.call("get_close_to_tray") == {"ok": True}
+        finally:
+            app.stop()
+        errors.seek(0)
+        said = errors.read().decode(errors="replace")
+    assert said.count(ROOT_NOTICE) == 1 and "Sandboxing disabled" not in said, said
+    assert "Running as root" not in said, said
+
+
+def test_start_without_a_display_says_why():
+    """No display, or one that cannot be reached: exit status 1 and the cause in words, not an abort."""
+    bare = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    cases = [
+        (bare, "창을 열 화면이 없습니다"),
+        (dict(bare, DISPLAY=":4242"), "화면 :4242에 연결할 수 없습니다"),
+    ]
+    for env, reason in cases:
+        run = subprocess.run([PROGRAM], env=env, capture_output=True, timeout=60)
+        said = run.stderr.decode(errors="replace")
+        assert run.returncode == 1 and "시작하지 못했습니다: " + reason in said, (run.returncode, said)
+
+
+def fits(geometry, width, height):
+    x, y, w, h = geometry
+    return x >= 0 and y >= 0 and x + w <= width and y + h <= height
+
+
+def test_window_fits_the_screen_and_keeps_its_place():
+    """On a 1000 x 700 screen the window opens inside it; a size and place the operator chose come back
+    on the next start, but not on a screen they no longer fit."""
+    home = os.path.join(os.path.dirname(os.environ["HOME"]), "placement-home")
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/.local/share", XDG_CONFIG_HOME=f"{home}/.config",
+               XDG_CACHE_HOME=f"{home}/.cache")
+
+    def small_screen_start(name):
+        with other_screen(1000, 700):
+            app = App(PROGRAM, env=dict(env, DISPLAY=os.environ["DISPLAY"]))
+            try:
+                screenshot(os.path.join(ARTIFACTS, name))
+                geometry = window_geometry(app.window)
+                assert fits(geometry, 1000, 700), geometry
+            finally:
+                app.stop()
+
+    small_screen_start("small-screen-first.png")
+    app = App(PROGRAM, env=env)
+    try:
+        xdotool("windowmove", "--sync", str(app.window), "150", "90")
+        xdotool("windowsize", "--sync", str(app.window), "1200", "800")
+        wait_for(lambda: app.devtools.evaluate("innerWidth === 1200 && innerHeight === 800"), 20, "window not resized")
+        assert app.call("set_close_to_tray", {"enabled": False}) == {"ok": None}
+        request_close(app.window)
+        assert exits(app.process) == 0
+    finally:
+        app.stop()
+    app = App(PROGRAM, env=env)
+    try:
+        assert window_geometry(app.window) == (150, 90, 1200, 800), window_geometry(app.window)
+    finally:
+        app.stop()
+    small_screen_start("small-screen-remembered.png")
+
+
 def test_files_dialog_progress_cancel_and_drop():
     files_flow.run(PROGRAM, ARTIFACTS)
 
 
 TESTS = [test_window_page_and_bridge, test_window_never_scrolls_as_a_whole, test_credentials_round_trip, test_confirm_answers_when_chosen,
          test_close_to_tray_second_start_and_quit, test_local_storage_survives_restart_and_stale_lock,
-         test_files_dialog_progress_cancel_and_drop]
+         test_root_start_opens_the_window, test_start_without_a_display_says_why,
+         test_window_fits_the_screen_and_keeps_its_place, test_files_dialog_progress_cancel_and_drop]
 
 
 def main():

@@ -27,7 +27,6 @@ export DISPLAY=":$display" HOME="$work/home" XDG_DATA_HOME="$work/home/.local/sh
 export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb KOVRANE_E2E_ARTIFACTS="${KOVRANE_E2E_ARTIFACTS:-$work}"
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 
 trayer --edge top --align right --widthtype pixel --width 64 --height 24 >"$work/trayer.log" 2>&1 &
 pids+=($!)

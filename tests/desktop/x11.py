@@ -1,5 +1,8 @@
 """Window helpers for tests under Xvfb without a window manager."""
+import contextlib
 import ctypes
+import os
+import re
 import subprocess
 import time
 
@@ -66,3 +69,30 @@ def request_close(window):
 
 def screenshot(path):
     subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+
+
+def window_geometry(window):
+    """(x, y, width, height) of a window, as the X server has it."""
+    out = xdotool("getwindowgeometry", str(window))
+    x, y = re.search(r"Position: (-?\d+),(-?\d+)", out).groups()
+    width, height = re.search(r"Geometry: (\d+)x(\d+)", out).groups()
+    return int(x), int(y), int(width), int(height)
+
+
+@contextlib.contextmanager
+def other_screen(width, height):
+    """Another Xvfb display of the given size, the current one (DISPLAY) inside the block."""
+    number = 120
+    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        number += 1
+    server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    previous = os.environ["DISPLAY"]
+    try:
+        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), 10, "Xvfb did not start")
+        os.environ["DISPLAY"] = f":{number}"
+        yield
+    finally:
+        os.environ["DISPLAY"] = previous
+        server.kill()
+        server.wait()

@@ -217,6 +217,7 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const FOLDER = '/srv/kvt-small-window';
+const SITE = '/etc/nginx/sites-enabled/kvt-small-window';
 const BANNED = ['203.0.113.21', '203.0.113.22', '198.51.100.230', '192.0.2.244'];
 
 test('the management pages of the test server at 1000 × 700', needsTesthost(300_000), async () => {
@@ -227,6 +228,8 @@ test('the management pages of the test server at 1000 × 700', needsTesthost(300
       `for i in $(seq 1 30); do printf 'line %s\\n' $i >file-$i.txt; done`,
       `printf 'server {\\n  server_name a-very-long-server-name.example.kovrane.test another-long-name.example.kovrane.test;\\n}\\n' >a-site-configuration-with-a-long-name.conf`,
       `ln -s /etc/ssh/sshd_config.d a-link-to-a-directory-with-a-long-target`,
+      // A site with long names and a long line, for the Sites page's list, editor and removal card.
+      `printf 'server {\\n    listen 80;\\n    server_name a-very-long-server-name.example.kovrane.test another-long-name.example.kovrane.test yet-another-name.example.kovrane.test;\\n    root ${FOLDER}/a-folder-whose-name-is-longer-than-the-name-column;\\n}\\n' >${SITE}`,
     ].join(' && '),
   );
   // Packages the catalogue can install come from the local stand-in of the archive.
@@ -319,8 +322,18 @@ test('the management pages of the test server at 1000 × 700', needsTesthost(300
     await page.getByTestId('logs-tab-manage').click();
     await page.getByTestId('logs-journal-oldest').waitFor();
     await checkPage(page, 'logs-manage');
+
+    await openPage(page, 'sites');
+    await page.getByTestId('site-edit').first().waitFor({ timeout: 120_000 });
+    await page.getByTestId('site-edit').first().click();
+    await page.getByTestId('site-editor-text').waitFor({ timeout: 60_000 });
+    await checkPage(page, 'sites-editor');
+    await page.getByTestId('site-editor-close').click();
+    await page.getByTestId('site-remove').first().click();
+    await page.getByTestId('site-item-config').waitFor({ timeout: 120_000 });
+    await checkPage(page, 'sites-removal');
   } finally {
-    onTesthost(`kill ${lockHolder} 2>/dev/null; fail2ban-client set sshd unbanip ${BANNED.join(' ')} >/dev/null; rm -rf ${FOLDER}`);
+    onTesthost(`kill ${lockHolder} 2>/dev/null; fail2ban-client set sshd unbanip ${BANNED.join(' ')} >/dev/null; rm -rf ${FOLDER} ${SITE}`);
     // An install still running goes on without the page; then the server gets its packages back.
     onTesthost('while pgrep -f "[/]tmp/kovrane-job-" >/dev/null; do sleep 1; done; true');
     const added = ['nload', 'kvt-lib'].filter((name) => !installedBefore.includes(name));

@@ -5,7 +5,8 @@ import './components.css';
 
 const MARK = { start: '▶ ', ok: '✓ ', fail: '✕ ', output: '', stopped: '■ ' } as const;
 
-export function StepLog({ lines, testId }: { lines: readonly StepLogLine[]; testId?: string }) {
+/** `marks` off: the lines carry their own signs (texts such as "✅ …"), the kind only colours them. */
+export function StepLog({ lines, testId, marks = true }: { lines: readonly StepLogLine[]; testId?: string; marks?: boolean }) {
   const box = useRef<HTMLPreElement>(null);
   useEffect(() => {
     const element = box.current;
@@ -15,7 +16,7 @@ export function StepLog({ lines, testId }: { lines: readonly StepLogLine[]; test
     <pre className="step-log scroll-thin mono" ref={box} data-testid={testId}>
       {lines.map((line, index) => (
         <div key={index} className={`step-line-${line.kind}`}>
-          {MARK[line.kind]}
+          {marks && MARK[line.kind]}
           {line.text}
         </div>
       ))}

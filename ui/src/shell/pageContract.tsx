@@ -11,6 +11,8 @@ export { runJob, followJob, findJobs } from '../lib/runners/job';
 export { taskScript, aptGet, type JobResult, type JobState, type JobHandle, type FoundJob } from '../lib/pure/jobScript';
 export { runSteps, type Step, type StepLogLine } from '../lib/runners/steps';
 export { runMysql } from '../lib/runners/mysql';
+export { safeApply } from '../lib/runners/safeApply';
+export { scanSites } from '../lib/runners/siteScan';
 export { sqlIdentifier, sqlString, type DbLogin, type MysqlResult } from '../lib/pure/mysqlText';
 export { shellQuote, escapeSingleQuotes } from '../lib/pure/quote';
 export { formatBytes, percentOf, usageColor, newId, parseLeadingInt } from '../lib/pure/format';

@@ -182,3 +182,20 @@ export function mysqlErrorCode(result: MysqlResult): number | null {
   }
   return null;
 }
+
+/** The client, logging in with the option file when the login has one ("$KOVRANE_MYCNF"). */
+export function mysqlClient(withPassword: boolean): string {
+  return withPassword ? `mysql --defaults-extra-file="$${MYSQL_OPTIONS}"` : 'mysql';
+}
+
+/**
+ * A statement as one step of a marked run (`runMarked`, `runSteps`): its
+ * complaints in the output, the client's exit status the command's. Throws
+ * when the login cannot be written to an option file.
+ */
+export function mysqlStep(login: DbLogin, sql: string): { command: string; secrets: Record<string, string> } {
+  const cnf = optionFile(login);
+  const secrets: Record<string, string> = { [MYSQL_STATEMENT]: sql };
+  if (cnf !== null) secrets[MYSQL_OPTIONS] = cnf;
+  return { command: `${mysqlClient(cnf !== null)} -B <"$${MYSQL_STATEMENT}" 2>&1`, secrets };
+}

@@ -28,8 +28,11 @@ export function backupName(path: string, now: Date): string {
   return `${path.replace(/^\//, '').replace(/\//g, '_')}.${stamp}`;
 }
 
-/** The command text (the content is read from "$KOVRANE_CONTENT"). Exported for tests. */
-export function rootFileCommand(path: string, options: RootFileOptions = {}, now = new Date()): string {
+/**
+ * The command text; the content is read from the file named by "$KOVRANE_CONTENT", or by another
+ * secret's variable where one command writes several files.
+ */
+export function rootFileCommand(path: string, options: RootFileOptions = {}, now = new Date(), contentSecret = ROOT_FILE_CONTENT): string {
   const mode = options.mode ?? '644';
   if (!/^[0-7]{3,4}$/.test(mode)) throw new Error(`잘못된 파일 모드: ${mode}`);
   if (options.owner !== undefined && !/^[a-z_][a-z0-9_-]*(:[a-z_][a-z0-9_-]*)?$/.test(options.owner)) {
@@ -47,9 +50,9 @@ export function rootFileCommand(path: string, options: RootFileOptions = {}, now
     'set -e',
     `if [ -e ${target} ]; then`,
     `  [ -f ${target} ] || { echo ${shellQuote(`일반 파일이 아닙니다: ${path}`)}; exit 1; }`,
-    `  ${backup}cat -- "$${ROOT_FILE_CONTENT}" > ${target}`,
+    `  ${backup}cat -- "$${contentSecret}" > ${target}`,
     'else',
-    `  install -m ${mode}${owner} -- "$${ROOT_FILE_CONTENT}" ${target}`,
+    `  install -m ${mode}${owner} -- "$${contentSecret}" ${target}`,
     'fi',
     ') 2>&1',
   ].join('\n');

@@ -126,3 +126,17 @@ export function checkPasswordCharacters(password: string): string | null {
 export function checkPhpVersion(version: string): string | null {
   return /^\d\.\d{1,2}$/.test(version) ? null : `PHP 버전 형식이 올바르지 않습니다: ${version}`;
 }
+
+/**
+ * A directory that a site's configuration names (a document root): absolute,
+ * normalised, and only letters, digits, ".", "_", "-" and "/", so no
+ * configuration language reads part of it as syntax, a quote or a variable.
+ */
+export function checkSitePath(path: string): string | null {
+  const segments = path.slice(1).split('/');
+  const ok =
+    path.length <= 4096 &&
+    /^\/[A-Za-z0-9._/-]+$/.test(path) &&
+    segments.every((segment) => segment !== '' && segment !== '.' && segment !== '..');
+  return ok ? null : `경로는 / 로 시작하고 영문, 숫자, . _ - / 만 쓸 수 있습니다: ${path}`;
+}

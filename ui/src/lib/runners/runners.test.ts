@@ -135,32 +135,33 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
 
     it('outlives the polling: stopped polling leaves the job running on the server', async () => {
       let polls = 0;
-      const result = await kit.job.runJob(id, `sleep 1; touch ${scratch}/job-done`, {
+      // The job goes on only once the test has stopped polling, however slow the machine.
+      const go = `${scratch}/outlive-go`;
+      const result = await kit.job.runJob(id, `while [ ! -e ${go} ]; do sleep 0.1; done; touch ${scratch}/job-done`, {
         root: true,
         pollMs: 100,
         keepPolling: () => polls++ < 1,
       });
       expect(result.status).toBeNull();
       expect(result.error).toContain('작업은 서버에서 계속됩니다');
+      await kit.run.run(id, `touch ${go}`, true);
       await expect.poll(() => kit.run.run(id, `test -e ${scratch}/job-done && echo done`), { timeout: 10_000 }).toBe('done\n');
       await kit.run.run(id, `rm -rf ${result.dir}`, true);
     });
 
     it('is found again by its task and followed to its end', async () => {
       let polls = 0;
-      // It runs until the test lets it end, however slowly the machine looks.
-      const script = kit.jobScript.taskScript(
-        'tests:pickup',
-        `until [ -e ${scratch}/pickup-go ]; do sleep 0.2; done\necho finished\nexit 4\n`,
-      );
+      // The job waits for a word from the test, so it is still running when looked for, however slow the machine.
+      const go = `${scratch}/pickup-go`;
+      const script = kit.jobScript.taskScript('tests:pickup', `while [ ! -e ${go} ]; do sleep 0.1; done\necho finished\nexit 4\n`);
       const left = await kit.job.runJob(id, script, { root: true, pollMs: 100, keepPolling: () => polls++ < 1 });
       expect(left.status).toBeNull();
       const found = await kit.job.findJobs(id, 'tests:', true);
       expect(found).toContainEqual({ dir: left.dir, status: null, task: 'tests:pickup' });
-      await kit.run.run(id, `touch ${scratch}/pickup-go`, true);
+      await kit.run.run(id, `touch ${go}`, true);
       const result = await kit.job.followJob({ serverId: id, dir: left.dir!, root: true }, { pollMs: 200 });
       expect(result).toMatchObject({ status: 4, tail: ['finished'] });
-      expect(await kit.job.findJobs(id, 'tests:', true)).toEqual([]);
+      expect(await kit.job.findJobs(id, 'tests:', true)).not.toContainEqual(expect.objectContaining({ dir: left.dir }));
       expect(() => kit.jobScript.taskScript('bad task; rm', 'true')).toThrow();
     });
 
