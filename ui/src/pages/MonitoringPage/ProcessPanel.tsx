@@ -1,10 +1,12 @@
 // The busiest processes, by CPU or memory share, each with a kill button.
 // While the pointer is on the rows they keep their places: the new order
 // comes when it leaves, so a refresh never slides another process's kill
-// button under it.
+// button under it. The kill question drawn over the rows is no leaving: the
+// hold ends at the first move outside the rows once it is answered.
 import { Cpu, Loader2, X } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { Panel } from '../../components/Panel';
+import { pendingQuestions, subscribeQuestions } from '../../components/questions';
 import { cpuTone, heldRows, memTone, topProcesses, type ProcessRow, type SortKey } from './processes';
 import { percentText } from './figures';
 import type { ProcessInfo } from '../../lib/pure/records';
@@ -20,6 +22,17 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
   const [held, setHeld] = useState<ProcessInfo[] | null>(null);
   const ordered = useMemo(() => topProcesses(processes, sortKey), [processes, sortKey]);
   const rows: ProcessRow[] = useMemo(() => (held ? heldRows(held, processes) : ordered), [held, processes, ordered]);
+  const asking = useSyncExternalStore(subscribeQuestions, () => pendingQuestions().length > 0);
+  const list = useRef<HTMLDivElement>(null);
+  const holding = held !== null;
+  useEffect(() => {
+    if (asking || !holding) return;
+    const moved = (event: PointerEvent) => {
+      if (!list.current?.contains(event.target as Node)) setHeld(null);
+    };
+    document.addEventListener('pointermove', moved);
+    return () => document.removeEventListener('pointermove', moved);
+  }, [asking, holding]);
 
   return (
     <Panel
@@ -43,7 +56,14 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
         </span>
       }
     >
-      <div className="mon-rows" onPointerEnter={() => setHeld(ordered)} onPointerLeave={() => setHeld(null)}>
+      <div
+        ref={list}
+        className="mon-rows"
+        onPointerEnter={() => setHeld((current) => current ?? ordered)}
+        onPointerLeave={() => {
+          if (!asking) setHeld(null);
+        }}
+      >
         {rows.map((process) => {
           const cpu = process.cpu ?? 0;
           const mem = process.mem ?? 0;
