@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config clang-format
   dpkg-dev patch libssl-dev libasio-dev nlohmann-json3-dev
+  libsqlite3-dev libsqlitecpp-dev
   libgtest-dev libgmock-dev
   openssh-server openssh-client sudo util-linux iproute2 procps python3
   mmdebstrap systemd-container e2fsprogs dnsmasq-base pebble apt-utils openssl iptables nftables

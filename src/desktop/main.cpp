@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
         QObject::connect(&instance, &SingleInstance::show_requested, &window, &MainWindow::show_and_focus);
 
         Tray tray(window);
+        QObject::connect(&bridge, qOverload<const QString&, const QString&>(&WebBridge::event), &bridge,
+                         [&tray](const QString& name, const QString& payload) {
+                             if (name == QStringLiteral("history-alert")) tray.notify_alert(payload);
+                         });
         window.load_ui(&bridge);
         window.show();
 

@@ -232,6 +232,43 @@ def test_window_fits_the_screen_and_keeps_its_place():
     small_screen_start("small-screen-remembered.png")
 
 
+def program_windows(app):
+    out = xdotool("search", "--onlyvisible", "--pid", str(app.process.pid), check=False)
+    return set(out.split())
+
+
+def test_alert_notice_through_the_tray():
+    """An alert the core raises is told by the tray icon: with this display's XEmbed tray, Qt shows
+    the notice as a balloon window of the program's own beside the tray."""
+    env_file = os.environ.get("KOVRANE_TEST_SSHD_ENV")
+    if not env_file:
+        raise files_flow.Skipped("needs KOVRANE_TEST_SSHD_ENV (tests/sshd)")
+    sshd = files_flow.read_env(env_file)
+    app = App(PROGRAM)
+    try:
+        record = {
+            "id": "tray", "name": "Tray host", "host": sshd["SSHD_HOST"], "port": int(sshd["SSHD_PORT"]), "tags": [],
+            "timeout": 10, "keepalive": 30, "db_user": "root",
+            "username": sshd["KEY_USER"], "auth_method": {"type": "KeyFile", "path": sshd["KEY_ED25519"]},
+            "root_method": {"type": "None"},
+        }
+        assert "ok" in app.call("connect_server", {"config": record})
+        before = program_windows(app)
+        # Any used disk is at least 1 % full: the rule raises on the first sample.
+        rule = {"kind": "disk", "serverId": "tray", "subject": "/", "threshold": 1, "duration": 0}
+        assert "ok" in app.call("alert_rule_save", {"rule": rule})
+        assert "ok" in app.call("history_settings_set", {"settings": {"interval": 1}})
+        notice = wait_for(lambda: program_windows(app) - before, 60, "no tray notice shown")
+        raised = app.devtools.evaluate("window.__kvt.events.filter(([name]) => name === 'history-alert')"
+                                       ".map(([, payload]) => [payload.change, payload.alert.serverName])")
+        assert raised == [["raised", "Tray host"]], raised
+        screenshot(os.path.join(ARTIFACTS, "alert-notice.png"))
+        geometry = xdotool("getwindowgeometry", next(iter(notice)))
+        assert "Position:" in geometry, geometry
+    finally:
+        app.stop()
+
+
 def test_files_dialog_progress_cancel_and_drop():
     files_flow.run(PROGRAM, ARTIFACTS)
 
@@ -239,7 +276,8 @@ def test_files_dialog_progress_cancel_and_drop():
 TESTS = [test_window_page_and_bridge, test_window_never_scrolls_as_a_whole, test_credentials_round_trip, test_confirm_answers_when_chosen,
          test_close_to_tray_second_start_and_quit, test_local_storage_survives_restart_and_stale_lock,
          test_root_start_opens_the_window, test_start_without_a_display_says_why,
-         test_window_fits_the_screen_and_keeps_its_place, test_files_dialog_progress_cancel_and_drop]
+         test_window_fits_the_screen_and_keeps_its_place, test_alert_notice_through_the_tray,
+         test_files_dialog_progress_cancel_and_drop]
 
 
 def main():

@@ -10,8 +10,19 @@ import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { WebSocket } from 'ws';
-import { answerDialogs, connect, needsSshd, openPage, passwordServer, shot, sshd, startUi, waitUntil, watchRequests } from './support.mjs';
+import {
+  answerDialogs,
+  callBesideThePage,
+  connect,
+  needsSshd,
+  openPage,
+  passwordServer,
+  shot,
+  sshd,
+  startUi,
+  waitUntil,
+  watchRequests,
+} from './support.mjs';
 
 let ui;
 let askpassDir;
@@ -235,22 +246,6 @@ function mostInFlight(events, isKind) {
   return most;
 }
 
-/** Runs one command through the relay as a second client, beside the page. */
-function execBesideThePage(serverId, command) {
-  return new Promise((resolve, reject) => {
-    const socket = new WebSocket(ui.relay.url);
-    socket.once('error', reject);
-    socket.once('open', () => socket.send(JSON.stringify({ id: 'beside', cmd: 'exec_command', args: { serverId, command } })));
-    socket.on('message', (data) => {
-      const message = JSON.parse(String(data));
-      if (message.id !== 'beside') return;
-      socket.close();
-      if ('err' in message) reject(new Error(message.err));
-      else resolve(message.ok);
-    });
-  });
-}
-
 test('while a refresh is still running, the ticks skip it instead of piling up requests', needsSshd(180_000), async () => {
   let events = [];
   const page = await ui.newPage({ servers: [passwordServer('mon3')], beforeLoad: (p) => (events = watchTraffic(p)) });
@@ -269,7 +264,7 @@ test('while a refresh is still running, the ticks skip it instead of piling up r
   // refresh of the page for three ticks and more.
   const statusRequests = () => events.filter((event) => event.dir === 'sent' && event.cmd === 'get_server_status').length;
   const before = statusRequests();
-  await execBesideThePage('mon3', 'sleep 10; echo slept');
+  await callBesideThePage(ui.relay, 'exec_command', { serverId: 'mon3', command: 'sleep 10; echo slept' });
   const during = statusRequests() - before;
   const isDetail = (event) => event.cmd === 'exec_command' && event.args.command.startsWith("echo '::WHO::'");
   await waitUntil(

@@ -178,6 +178,10 @@ test('every page of a connected server at 1000 × 700', needsSshd(180_000), asyn
   );
   await checkPage(page, 'monitoring');
 
+  await openPage(page, 'alerts');
+  await page.getByTestId('alert-rule').first().waitFor();
+  await checkPage(page, 'alerts', { fits: true });
+
   await openPage(page, 'services');
   await page.getByTestId('services-page').waitFor();
   await checkPage(page, 'services', { fits: true });
@@ -339,5 +343,72 @@ test('the management pages of the test server at 1000 × 700', needsTesthost(300
     onTesthost('while pgrep -f "[/]tmp/kovrane-job-" >/dev/null; do sleep 1; done; true');
     const added = ['nload', 'kvt-lib'].filter((name) => !installedBefore.includes(name));
     if (added.length) onTesthost(`apt-get purge -y -q ${added.join(' ')} >/dev/null 2>&1 || true`);
+  }
+});
+
+const SMALL_DB = 'kvt_small_window_with_a_long_database_name';
+
+test('the Databases page of the test server at 1000 × 700', needsTesthost(300_000), async () => {
+  // A table wider than the grid, with a composite key, a long text and NULL; an account beside it.
+  const setup = [
+    `DROP DATABASE IF EXISTS ${SMALL_DB}; CREATE DATABASE ${SMALL_DB};`,
+    `CREATE TABLE ${SMALL_DB}.order_lines_with_a_long_table_name (order_id INT NOT NULL, line_no INT NOT NULL,`,
+    ' a_rather_long_column_name VARCHAR(200), another_long_column_name TEXT NULL, created_at DATETIME, price DECIMAL(10,2),',
+    ' PRIMARY KEY (order_id, line_no));',
+    `INSERT INTO ${SMALL_DB}.order_lines_with_a_long_table_name VALUES`,
+    " (1,1,'a value long enough to be cut by its column in the smallest window','two\\nlines','2025-01-31 09:05:00',1.5),",
+    " (1,2,'b',NULL,NULL,NULL);",
+    "DROP USER IF EXISTS 'kvt_small_window_user'@'%'; CREATE USER 'kvt_small_window_user'@'%' IDENTIFIED BY 'x';",
+  ].join('');
+  const sql = (text) => onTesthost(`printf %s ${Buffer.from(text).toString('base64')} | base64 -d | mysql -N -B`);
+  sql(setup);
+  try {
+    const page = await ui().newPage({
+      servers: [testhostServer('small-db', { name: 'Smallest window test server' })],
+      settings: OPEN_SIDEBAR,
+      viewport: SMALLEST,
+    });
+    await connect(page, 'small-db');
+    await openPage(page, 'database');
+    const entry = page.locator(`[data-testid="db-entry"][data-name="${SMALL_DB}"]`);
+    await entry.waitFor({ timeout: 60_000 });
+    await checkPage(page, 'database');
+    await page.getByTestId('db-login-open').click();
+    await page.getByTestId('db-use-socket').uncheck();
+    await checkPage(page, 'database-login');
+    await page.getByTestId('db-use-socket').check();
+    await page.getByTestId('db-create-open').click();
+    await checkPage(page, 'database-create');
+
+    await entry.click();
+    await page.locator('[data-testid="db-table-entry"]').first().click();
+    await page.getByTestId('db-row').first().waitFor();
+    await checkPage(page, 'database-grid');
+    await page.getByTestId('db-cell').nth(2).dblclick();
+    await page.getByTestId('db-cell-editor').waitFor();
+    // The editor floats over the rows (the buttons it covers come back when it closes): a look, no check.
+    await shot(page, 'small-database-cell-editor');
+    await page.getByTestId('db-cell-input').press('Escape');
+
+    await page.getByTestId('db-tab-users').click();
+    await page.locator('[data-testid="db-account"][data-account="kvt_small_window_user@%"]').waitFor();
+    await page.getByTestId('db-account-new').click();
+    await checkPage(page, 'database-accounts');
+
+    await page.getByTestId('db-tab-query').click();
+    await page.getByTestId('db-sql-editor').fill('SELECT * FROM order_lines_with_a_long_table_name');
+    await page.getByTestId('db-sql-run').click();
+    await page.getByTestId('db-result-cell').first().waitFor();
+    await page.getByTestId('db-result-cell').getByText('b', { exact: true }).dblclick();
+    await page.getByTestId('db-sql-edit-input').fill('c');
+    await page.getByTestId('db-sql-generate').click();
+    await page.getByTestId('db-sql-update-bar').waitFor();
+    await checkPage(page, 'database-console');
+
+    await page.getByTestId('db-tab-backups').click();
+    await checkPage(page, 'database-backups');
+    await page.close();
+  } finally {
+    sql(`DROP DATABASE IF EXISTS ${SMALL_DB}; DROP USER IF EXISTS 'kvt_small_window_user'@'%';`);
   }
 });

@@ -9,12 +9,17 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
+import { WebSocket } from 'ws';
 import { startRelay } from '../relay/startRelay.mjs';
 
 const uiRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const dist = process.env.KOVRANE_UI_DIST ?? path.join(uiRoot, 'dist');
 export const shots = path.join(uiRoot, 'test-results');
 const bridgePath = process.env.KOVRANE_BRIDGE ?? path.resolve(uiRoot, '../build/bin/kovrane-bridge');
+// The core samples connected servers and checks their pending updates on its
+// own; the tests turn that off, so that none sees commands it did not send
+// (the history's own test turns sampling on again through history_settings_set).
+process.env.KOVRANE_HISTORY_SAMPLING ??= 'off';
 
 // Never a downloaded browser: Debian's, with the network-quiet flags this machine needs.
 const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
@@ -241,6 +246,22 @@ export function watchRequests(page) {
 }
 
 /** The sidebar entry of a server. */
+/** One command to the core as a second client of the relay, beside the page; answers its `ok`. */
+export function callBesideThePage(relay, cmd, args) {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(relay.url);
+    socket.once('error', reject);
+    socket.once('open', () => socket.send(JSON.stringify({ id: 'beside', cmd, args })));
+    socket.on('message', (data) => {
+      const message = JSON.parse(String(data));
+      if (message.id !== 'beside') return;
+      socket.close();
+      if ('err' in message) reject(new Error(message.err));
+      else resolve(message.ok);
+    });
+  });
+}
+
 export function serverEntry(page, serverId) {
   return page.locator(`[data-testid="server-entry"][data-server-id="${serverId}"]`);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "util/json.hpp"
@@ -14,11 +15,16 @@
 #include "ssh/known_hosts.hpp"
 #include "util/task_threads.hpp"
 
+namespace kovrane::history {
+class History;
+class Sampler;
+}  // namespace kovrane::history
+
 namespace kovrane::bridge {
 
 class AppState {
 public:
-    // `data_dir` holds the known-hosts store.
+    // `data_dir` holds the known-hosts store and the local database.
     explicit AppState(const std::filesystem::path& data_dir, unsigned worker_threads = default_worker_threads());
     ~AppState();
     AppState(const AppState&) = delete;
@@ -42,6 +48,9 @@ public:
     manager::SshManager ssh;
     kovrane::pty::PtyManager pty;
     std::atomic<bool> close_to_tray{true};
+    // The local database's history; unavailable (not null) when the file could not be opened.
+    std::unique_ptr<history::History> history;
+    std::unique_ptr<history::Sampler> sampler;
 
 private:
     EventSink event_sink_;

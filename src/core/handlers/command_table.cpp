@@ -6,6 +6,7 @@
 #include "handlers/admin_commands.hpp"
 #include "handlers/connection_commands.hpp"
 #include "handlers/file_commands.hpp"
+#include "handlers/history_commands.hpp"
 #include "handlers/inspection_commands.hpp"
 #include "handlers/secret_commands.hpp"
 #include "handlers/transfer_commands.hpp"
@@ -53,6 +54,22 @@ const std::array kCommands{
     Command{"get_installed_packages", Runs::Task, get_installed_packages},
     // Runs a command with secrets handed over in files; pages send every secret through it.
     Command{"exec_with_secrets", Runs::Task, exec_with_secrets},
+    // The local history: figures over time, alert rules and alerts, pending updates.
+    Command{"history_status", Runs::Inline, history_status},
+    Command{"history_settings_set", Runs::Task, history_settings_set},
+    Command{"history_query", Runs::Task, history_query},
+    Command{"history_servers", Runs::Task, history_servers},
+    Command{"history_delete_server", Runs::Task, history_delete_server},
+    Command{"history_sample_now", Runs::Inline, history_sample_now},
+    Command{"alert_rules_list", Runs::Task, alert_rules_list},
+    Command{"alert_rule_save", Runs::Task, alert_rule_save},
+    Command{"alert_rule_delete", Runs::Task, alert_rule_delete},
+    Command{"alert_rule_mute", Runs::Task, alert_rule_mute},
+    Command{"alerts_list", Runs::Task, alerts_list},
+    Command{"alert_counts", Runs::Task, alert_counts},
+    Command{"alert_acknowledge", Runs::Task, alert_acknowledge},
+    Command{"pending_updates_get", Runs::Task, pending_updates_get},
+    Command{"pending_updates_check", Runs::Task, pending_updates_check},
 };
 
 }  // namespace

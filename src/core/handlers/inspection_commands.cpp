@@ -1,9 +1,10 @@
 #include "handlers/inspection_commands.hpp"
 
 #include "bridge/handler_support.hpp"
-#include "inspect/cpu_times.hpp"
+#include "history/history.hpp"
 #include "inspect/disk_parser.hpp"
 #include "inspect/fixed_commands.hpp"
+#include "inspect/live_status.hpp"
 #include "inspect/port_parser.hpp"
 #include "inspect/process_parser.hpp"
 #include "inspect/service_parser.hpp"
@@ -47,19 +48,17 @@ Json listing(const SshConnection&, const std::string& output) {
 }  // namespace
 
 // The first snapshot of a connection carries the share since boot; every
-// later one the share since the previous snapshot.
+// later one the share since the previous snapshot. The page's poll is a
+// history sample too.
 void get_server_status(std::string_view name, const Json& args, AppState& state, Reply reply) {
-    static inspect::CpuSamples cpu_samples;
-    inspect_server(
-        name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
-        [](const SshConnection& connection, const std::string& output) {
-            inspect::ServerStatus status = inspect::parse_status(output, connection.config.id);
-            if (auto times = inspect::status_cpu_times(output)) {
-                if (auto live = cpu_samples.share_since_last(connection.config.id, connection.session, *times))
-                    status.cpu_percent = *live;
-            }
-            return inspect::to_json(status);
-        });
+    inspect_server(name, args, state, std::move(reply), inspect::status_script(), As::LoginUser,
+                   [&state](const SshConnection& connection, const std::string& output) {
+                       inspect::ServerStatus status = inspect::live_status(connection, output);
+                       if (state.history)
+                           state.history->record_status(connection.config.id, status, output, true,
+                                                        connection.config.name);
+                       return inspect::to_json(status);
+                   });
 }
 
 void get_processes(std::string_view name, const Json& args, AppState& state, Reply reply) {

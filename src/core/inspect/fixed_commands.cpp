@@ -12,7 +12,13 @@ namespace {
 // NET sums the interfaces that are neither loopback nor virtual (bridges,
 // tunnels, ifb and the like sit under /sys/devices/virtual/net), or every
 // interface but loopback when all are virtual, as in a container.
-constexpr std::array<std::string_view, 18> kStatusPieces = {
+// SWAP, CORES, DISKS and FAILED feed the history and its alerts: every disk
+// but the kernel's own memory file systems (a tmpfs the operator mounted
+// elsewhere can fill up like a disk) and the per-container mounts of
+// container runtimes (new paths with every container, on the disk that is
+// listed anyway), and the units systemd holds failed (nothing where there is
+// no systemd).
+constexpr std::array<std::string_view, 26> kStatusPieces = {
     R"(echo "---CPU---")",
     R"(grep 'cpu ' /proc/stat)",
     R"(echo "---MEM---")",
@@ -29,6 +35,16 @@ constexpr std::array<std::string_view, 18> kStatusPieces = {
     R"(hostname)",
     R"(echo "---KERNEL---")",
     R"(uname -r)",
+    R"(echo "---SWAP---")",
+    R"(free -b | awk '/^Swap/ {print $2,$3}')",
+    R"(echo "---CORES---")",
+    R"(getconf _NPROCESSORS_ONLN)",
+    R"(echo "---DISKS---")",
+    R"(df -B1 -PT -x devtmpfs -x squashfs 2>/dev/null | awk 'NR > 1 { mount = $7; for (i = 8; i <= NF; i++) mount = mount " " $i; )"
+    R"(if ($2 == "tmpfs" && mount ~ /^\/(run|dev|sys|proc)(\/|$)/) next; )"
+    R"(if (mount ~ /^\/var\/lib\/(docker|containers|kubelet)\//) next; print $4, $5, mount }')",
+    R"(echo "---FAILED---")",
+    R"((systemctl list-units --state=failed --no-legend --plain 2>/dev/null | awk '{print $1}'; true))",
     R"(echo "---NET---")",
     R"sh(awk -v virtual=" $(ls /sys/devices/virtual/net 2>/dev/null | tr '\n' ' ')" )sh"
     R"('NR > 2 { split($0, part, ":"); name = part[1]; gsub(/ /, "", name); if (name == "lo") next; )"

@@ -27,6 +27,25 @@ void SshManager::remove_connection(const std::string& id) {
     }
 }
 
+std::vector<std::string> SshManager::connection_ids() const {
+    std::lock_guard guard(table_mutex_);
+    std::vector<std::string> ids;
+    for (const auto& [id, live] : table_) ids.push_back(id);
+    return ids;
+}
+
+bool SshManager::replace_connection(const std::string& id, const ssh::Session* current, ssh::SshConnection fresh) {
+    auto live = std::make_shared<Live>(std::move(fresh), executor_);
+    std::shared_ptr<Live> replaced;
+    {
+        std::lock_guard guard(table_mutex_);
+        auto entry = table_.find(id);
+        if (entry == table_.end() || entry->second->connection.session.get() != current) return false;
+        replaced = std::exchange(entry->second, live);
+    }
+    return true;
+}
+
 bool SshManager::has_connection(const std::string& id) const { return find(id) != nullptr; }
 
 std::shared_ptr<SshManager::Live> SshManager::find(const std::string& id) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ssh/connection.hpp"
 #include "util/result.hpp"
@@ -33,6 +34,12 @@ public:
     void add_connection(const std::string& id, ssh::SshConnection connection);
     void remove_connection(const std::string& id);
     bool has_connection(const std::string& id) const;
+    // The ids with a connection, for work over every server (history sampling).
+    std::vector<std::string> connection_ids() const;
+    // Puts `fresh` in place of the id's connection only while that is still
+    // the one whose session is `current` (a reconnect after it broke); false
+    // when the operator disconnected or connected anew meanwhile.
+    bool replace_connection(const std::string& id, const ssh::Session* current, ssh::SshConnection fresh);
 
     // Queues `action` on the id's connection and hands its result to `done` on a
     // worker thread. Fails at once with "서버에 연결되어 있지 않습니다" when the id has

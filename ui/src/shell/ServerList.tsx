@@ -3,6 +3,7 @@ import { Plus } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useStore } from '../store/appStore';
 import type { SidebarTexts } from './navigation';
+import { useAlertCounts } from './useAlertCounts';
 
 interface Props {
   collapsed: boolean;
@@ -26,6 +27,7 @@ export function ServerList({ collapsed, texts, pending, onConnect, onDisconnect,
   const connected = useStore((state) => state.connectedServers);
   const setCurrentPage = useStore((state) => state.setCurrentPage);
   const [menu, setMenu] = useState<Menu | null>(null);
+  const alertCounts = useAlertCounts();
 
   useEffect(() => {
     if (!menu) return;
@@ -76,6 +78,11 @@ export function ServerList({ collapsed, texts, pending, onConnect, onDisconnect,
             >
               <span className={`server-dot${isConnected ? ' on' : ''}`} />
               {!collapsed && <span className="server-name ellipsis">{server.name}</span>}
+              {(alertCounts[server.id] ?? 0) > 0 && (
+                <span className="server-alert-badge" data-testid="server-alert-badge" title="확인하지 않은 알림">
+                  {alertCounts[server.id]}
+                </span>
+              )}
             </button>
           );
         })}

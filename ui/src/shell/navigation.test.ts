@@ -15,11 +15,12 @@ describe('labels by language', () => {
     expect(sidebarTexts(language)).toMatchObject({ servers, add, disconnect, remove });
   });
 
-  it('lists the fifteen pages in four groups', () => {
+  it('lists the sixteen pages in four groups', () => {
     expect(NAV_GROUPS.flatMap((group) => group.items.map((item) => item.id))).toEqual([
       'dashboard',
       'terminal',
       'monitoring',
+      'alerts',
       'sites',
       'database',
       'files',

@@ -3,6 +3,7 @@
 import type { LucideIcon } from 'lucide-react';
 import {
   Activity,
+  Bell,
   Clock,
   Cpu,
   Database,
@@ -41,6 +42,7 @@ export const NAV_GROUPS: NavGroup[] = [
       { id: 'dashboard', icon: LayoutGrid, labels: { ko: '대시보드', en: 'Dashboard', ja: 'ダッシュボード' } },
       { id: 'terminal', icon: SquareTerminal, labels: { ko: '터미널', en: 'Terminal', ja: 'ターミナル' } },
       { id: 'monitoring', icon: Activity, labels: { ko: '모니터링', en: 'Monitoring', ja: 'モニタリング' } },
+      { id: 'alerts', icon: Bell, labels: { ko: '알림', en: 'Alerts', ja: 'アラート' } },
     ],
   },
   {

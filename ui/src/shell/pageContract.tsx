@@ -10,6 +10,18 @@ export { DEFAULT_BACKUP_DIR, type RootFileOptions } from '../lib/pure/rootFileCo
 export { runJob, followJob, findJobs } from '../lib/runners/job';
 export { taskScript, aptGet, type JobResult, type JobState, type JobHandle, type FoundJob } from '../lib/pure/jobScript';
 export { runSteps, type Step, type StepLogLine } from '../lib/runners/steps';
+export {
+  BASE64_LIMIT,
+  cancelTransfer,
+  checkRemoteSha,
+  downloadFile,
+  newTransferId,
+  uploadBytes,
+  uploadFile,
+  watchProgress,
+  type Moved,
+  type Progress,
+} from '../lib/runners/transfer';
 export { runMysql } from '../lib/runners/mysql';
 export { safeApply } from '../lib/runners/safeApply';
 export { scanSites } from '../lib/runners/siteScan';
@@ -32,6 +44,8 @@ export { saveFileDialog } from '../bridge/dialogs';
 export { alert, confirm, prompt } from '../components/questions';
 export { tell, type NoticeKind } from '../components/noticeCenter';
 export { PulseDot } from './PulseDot';
+export { alertsChanged } from './useAlertCounts';
+export { usePendingUpdates, type PendingUpdatesState } from './usePendingUpdates';
 export { RefreshButton } from './RefreshButton';
 
 /** The centred "서버에 연결하세요" shown by pages that need a connection. */

@@ -11,6 +11,7 @@ const modules = import.meta.glob<PageModule>('../pages/*/index.tsx');
 const FOLDERS: Readonly<Record<string, string>> = {
   dashboard: 'Dashboard',
   monitoring: 'MonitoringPage',
+  alerts: 'AlertsPage',
   services: 'ServicesPage',
   files: 'FilesPage',
   packages: 'PackagesPage',

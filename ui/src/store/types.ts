@@ -102,6 +102,7 @@ export const PAGE_IDS = [
   'dashboard',
   'terminal',
   'monitoring',
+  'alerts',
   'sites',
   'database',
   'files',

@@ -48,15 +48,26 @@ export const JOB_DIR = /^\/(?:.*\/)?\.kovrane\/jobs\/job-[A-Za-z0-9]+$/;
  * The starter: copies the script (which arrives as a secret file, so its
  * length is not bound by the command line) into a fresh folder in the private
  * job folder and starts it detached. Prints the folder as "KOVRANE_JOB=<dir>".
+ *
+ * `files` names further secrets the job needs while it runs (a password's
+ * option file): each is copied into the folder under its name, where the
+ * script finds it as "$KOVRANE_JOB_DIR/<name>"; the script removes it once
+ * used, and the folder goes when the job was read to its end.
  */
-export const START_JOB_COMMAND = [
-  JOB_BASE,
-  'd=$(mktemp -d "$kv_base/job-XXXXXXXXXX") || exit 1',
-  `cp -- "$${JOB_SCRIPT}" "$d/script" || exit 1`,
-  // The status goes to a temporary name first, so a reader never sees it half written.
-  `setsid nohup sh -c 'sh "$1/script" </dev/null >"$1/log" 2>&1; echo $? >"$1/status.new"; mv "$1/status.new" "$1/status"' sh "$d" </dev/null >/dev/null 2>&1 &`,
-  'echo "KOVRANE_JOB=$d"',
-].join('\n');
+export function startJobCommand(files: readonly string[] = []): string {
+  for (const name of files) {
+    if (!/^KOVRANE_[A-Z0-9_]+$/.test(name) || name === JOB_SCRIPT) throw new Error(`잘못된 작업 파일 이름: ${name}`);
+  }
+  return [
+    JOB_BASE,
+    'd=$(mktemp -d "$kv_base/job-XXXXXXXXXX") || exit 1',
+    `cp -- "$${JOB_SCRIPT}" "$d/script" || exit 1`,
+    ...files.map((name) => `cp -- "$${name}" "$d/${name}" || exit 1`),
+    // The status goes to a temporary name first, so a reader never sees it half written.
+    `setsid nohup sh -c 'KOVRANE_JOB_DIR="$1" sh "$1/script" </dev/null >"$1/log" 2>&1; echo $? >"$1/status.new"; mv "$1/status.new" "$1/status"' sh "$d" </dev/null >/dev/null 2>&1 &`,
+    'echo "KOVRANE_JOB=$d"',
+  ].join('\n');
+}
 
 /**
  * Reads the status before the log, so a finished job's log is read complete.

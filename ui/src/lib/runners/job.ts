@@ -11,7 +11,7 @@ import {
   parseFoundJobs,
   parseJobPoll,
   pollJobCommand,
-  START_JOB_COMMAND,
+  startJobCommand,
   FIND_JOBS_COMMAND,
   type FoundJob,
   type JobHandle,
@@ -20,12 +20,16 @@ import {
 } from '../pure/jobScript';
 import { lines } from '../pure/parse';
 import { shellQuote } from '../pure/quote';
-import { errorText } from '../pure/outcome';
+import { errorText, type Secrets } from '../pure/outcome';
 import { run, runWithSecrets } from './run';
 
-/** Starts `script` (a POSIX sh script) detached; rejects with the reason it could not start. */
-export async function startJob(serverId: string, script: string, root: boolean): Promise<JobHandle> {
-  const result = await runWithSecrets(serverId, START_JOB_COMMAND, { [JOB_SCRIPT]: script }, root);
+/**
+ * Starts `script` (a POSIX sh script) detached, with `files` beside it (see
+ * `startJobCommand`); rejects with the reason it could not start.
+ */
+export async function startJob(serverId: string, script: string, root: boolean, files: Secrets = {}): Promise<JobHandle> {
+  const command = startJobCommand(Object.keys(files));
+  const result = await runWithSecrets(serverId, command, { ...files, [JOB_SCRIPT]: script }, root);
   const dir = lines(result?.stdout)
     .map((line) => line.trim())
     .filter((line) => line.startsWith('KOVRANE_JOB='))
@@ -45,6 +49,8 @@ export function removeJob(job: JobHandle): Promise<string> {
 
 export interface RunJobOptions {
   root?: boolean;
+  /** Secrets the job reads while it runs, as "$KOVRANE_JOB_DIR/<name>". */
+  files?: Secrets;
   onProgress?: (state: JobState) => void;
   /** Asked before every poll: false stops the polling (the job goes on on the server). */
   keepPolling?: () => boolean;
@@ -60,7 +66,7 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 export async function runJob(serverId: string, script: string, options: RunJobOptions = {}): Promise<JobResult> {
   let job: JobHandle;
   try {
-    job = await startJob(serverId, script, options.root ?? false);
+    job = await startJob(serverId, script, options.root ?? false, options.files);
   } catch (error) {
     return { status: null, tail: [], error: errorText(error) };
   }
@@ -71,7 +77,7 @@ export async function runJob(serverId: string, script: string, options: RunJobOp
  * Polls a started job (one this page started, or one found again after a
  * reconnect) until it ends, then removes its directory. Never rejects.
  */
-export async function followJob(job: JobHandle, options: Omit<RunJobOptions, 'root'> = {}): Promise<JobResult> {
+export async function followJob(job: JobHandle, options: Omit<RunJobOptions, 'root' | 'files'> = {}): Promise<JobResult> {
   const keepPolling = options.keepPolling ?? (() => true);
   let last: JobState = { status: null, tail: [] };
   for (;;) {

@@ -2,10 +2,12 @@
 import { Cpu, HardDrive, MemoryStick, Network } from 'lucide-react';
 import type { ServerStatus } from '../../store/types';
 import { metricCards, type MetricKind } from './metrics';
+import { SparkLine } from './SparkLine';
+import type { SparkLines } from './useSparkLines';
 
 const ICONS: Record<MetricKind, typeof Cpu> = { cpu: Cpu, memory: MemoryStick, disk: HardDrive, network: Network };
 
-export function MetricCards({ status }: { status: ServerStatus | undefined }) {
+export function MetricCards({ status, sparks }: { status: ServerStatus | undefined; sparks: SparkLines }) {
   return (
     <div className="dash-cards">
       {metricCards(status).map((card) => {
@@ -20,6 +22,7 @@ export function MetricCards({ status }: { status: ServerStatus | undefined }) {
             </div>
             <div className="dash-card-value">{card.value}</div>
             <div className="dash-card-detail">{card.detail ?? ' '}</div>
+            <SparkLine values={sparks[card.kind] ?? []} color={card.color} testId={`dash-spark-${card.kind}`} />
             <div className="dash-card-track">
               {card.bar !== null && <div className="dash-card-bar" style={{ width: `${card.bar}%`, background: card.color }} />}
             </div>

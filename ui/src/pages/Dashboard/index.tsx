@@ -1,10 +1,12 @@
 // The landing page: a live summary of the active server, or the welcome screen.
-import { PulseDot, RefreshButton, useActiveServer, useStore } from '../../shell/pageContract';
+import { PendingUpdatesLine } from '../../components/PendingUpdatesLine';
+import { PulseDot, RefreshButton, useActiveServer, usePendingUpdates, useStore } from '../../shell/pageContract';
 import { ActivityStrip } from './ActivityStrip';
 import './Dashboard.css';
 import { MetricCards } from './MetricCards';
 import { DisksPanel, ServicesPanel, SystemPanel } from './Panels';
 import { useDashboardData } from './useDashboardData';
+import { useSparkLines } from './useSparkLines';
 import { Welcome } from './Welcome';
 
 export default function Dashboard() {
@@ -12,6 +14,8 @@ export default function Dashboard() {
   const hasServers = useStore((state) => state.servers.length > 0);
   const status = useStore((state) => (serverId ? state.serverStatuses[serverId] : undefined));
   const { data, loading, error, refresh } = useDashboardData(serverId, connected);
+  const sparks = useSparkLines(connected ? serverId : null);
+  const pending = usePendingUpdates(serverId, connected);
 
   if (!serverId || !connected) {
     return (
@@ -41,7 +45,10 @@ export default function Dashboard() {
         </span>
         <RefreshButton onClick={refresh} busy={loading} testId="dash-refresh" />
       </header>
-      <MetricCards status={status} />
+      <MetricCards status={status} sparks={sparks} />
+      <div className="card dash-updates">
+        <PendingUpdatesLine state={pending} testId="dash-updates" />
+      </div>
       <ActivityStrip activity={data.activity} />
       <div className="dash-panels">
         <SystemPanel status={status} />

@@ -42,9 +42,3 @@ export function iconKind(name: string, isDir: boolean): IconKind {
 }
 
 export { EDIT_LIMIT, decodeText, encodeText, type Decoded, type EditableText, type Eol } from '../../lib/pure/textFile';
-
-/** Hex SHA-256 of bytes. */
-export async function sha256Hex(bytes: Uint8Array): Promise<string> {
-  const digest = await crypto.subtle.digest('SHA-256', new Uint8Array(bytes));
-  return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
-}

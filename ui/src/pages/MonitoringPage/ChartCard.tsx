@@ -22,14 +22,33 @@ interface ChartCardProps {
   points: ChartPoint[];
   series: ChartSeries[];
   range: (values: number[]) => [number, number];
+  /**
+   * A past range's start and end (unix seconds): points stand at their times,
+   * so a gap takes the width it lasted. Without it (the live view) points
+   * stand side by side.
+   */
+  span?: [number, number];
 }
 
 const PLOT_HEIGHT = 64;
 
-function alignedData(points: ChartPoint[], seriesCount: number): uPlot.AlignedData {
-  const xs = points.map((_, index) => index);
-  const ys = Array.from({ length: seriesCount }, (_, s) => points.map((point) => point.values[s] ?? 0));
+function alignedData(points: ChartPoint[], seriesCount: number, timed: boolean): uPlot.AlignedData {
+  const xs = points.map((point, index) => (timed ? (point.t ?? 0) : index));
+  const ys = Array.from({ length: seriesCount }, (_, s) =>
+    points.map((point) => (point.values[s] === null ? null : (point.values[s] ?? 0))),
+  );
   return [xs, ...ys];
+}
+
+/** The runs of points without values: the stretches a past range has no sample for. */
+function gapCount(points: ChartPoint[]): number {
+  let gaps = 0;
+  points.forEach((point, index) => {
+    const empty = point.values.every((value) => value === null);
+    const before = index > 0 && points[index - 1].values.every((value) => value === null);
+    if (empty && !before) gaps++;
+  });
+  return gaps;
 }
 
 function fadingFill(color: string): uPlot.Series.Fill {
@@ -45,6 +64,7 @@ function chartOptions(
   width: number,
   series: ChartSeries[],
   range: (values: number[]) => [number, number],
+  span: () => [number, number] | undefined,
   onHover: (u: uPlot) => void,
 ): uPlot.Options {
   return {
@@ -55,7 +75,7 @@ function chartOptions(
     legend: { show: false },
     axes: [{ show: false }, { show: false }],
     scales: {
-      x: { time: false, range: (_u, _min, max) => [0, Math.max(1, max ?? 0)] },
+      x: { time: false, range: (_u, _min, max) => span() ?? [0, Math.max(1, max ?? 0)] },
       y: { range: (u) => range((u.data.slice(1) as number[][]).flat()) },
     },
     cursor: { x: true, y: false, points: { show: false }, drag: { x: false, y: false } },
@@ -66,17 +86,20 @@ function chartOptions(
         width: 1.5,
         fill: entry.filled ? fadingFill(entry.color) : undefined,
         points: { show: false },
+        spanGaps: false,
       })),
     ],
     hooks: { setCursor: [onHover] },
   };
 }
 
-export default function ChartCard({ title, current, unit, points, series, range }: ChartCardProps) {
+export default function ChartCard({ title, current, unit, points, series, range, span }: ChartCardProps) {
   const holder = useRef<HTMLDivElement>(null);
   const plot = useRef<uPlot | null>(null);
+  const spanRef = useRef(span);
   const [hover, setHover] = useState<{ index: number; left: number; width: number } | null>(null);
-  const data = useMemo(() => alignedData(points, series.length), [points, series.length]);
+  const timed = span !== undefined;
+  const data = useMemo(() => alignedData(points, series.length, timed), [points, series.length, timed]);
 
   // Made once; the series and range of a chart never change while it is shown.
   useEffect(() => {
@@ -87,7 +110,11 @@ export default function ChartCard({ title, current, unit, points, series, range 
       const left = u.cursor.left ?? -1;
       setHover(index === null || index === undefined || left < 0 ? null : { index, left, width: element.clientWidth });
     };
-    const chart = new uPlot(chartOptions(element.clientWidth, series, range, onHover), data, element);
+    const chart = new uPlot(
+      chartOptions(element.clientWidth, series, range, () => spanRef.current, onHover),
+      data,
+      element,
+    );
     plot.current = chart;
     const resize = new ResizeObserver(() => {
       if (element.clientWidth > 0) chart.setSize({ width: element.clientWidth, height: PLOT_HEIGHT });
@@ -103,14 +130,16 @@ export default function ChartCard({ title, current, unit, points, series, range 
   }, []);
 
   useEffect(() => {
+    spanRef.current = span;
     plot.current?.setData(data);
-  }, [data]);
+  }, [data, span]);
 
   const hovered = hover !== null ? points[hover.index] : undefined;
+  const gaps = useMemo(() => gapCount(points), [points]);
   const holderWidth = hover?.width ?? 0;
 
   return (
-    <div className="card mon-chart" data-testid="mon-chart">
+    <div className="card mon-chart" data-testid="mon-chart" data-gaps={gaps}>
       <div className="mon-chart-head">
         <span className="mon-chart-title">{title}</span>
         <span className="mon-chart-current mono" style={{ color: series[0].color }}>

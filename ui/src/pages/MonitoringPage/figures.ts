@@ -20,6 +20,8 @@ export function networkText(received: number, sent: number): string {
 
 /** A hovered point: two decimals and the chart's unit. */
 export function hoverValue(value: number | null | undefined, unit: string): string {
+  // null: a past range's gap (no sample: not connected or no answer), never a zero.
+  if (value === null) return '—';
   return `${(value ?? 0).toFixed(2)}${unit}`;
 }
 

@@ -1,6 +1,8 @@
 // Live view of the active server: charts, stat cards, process, port, service,
 // user, container and web-request panels, polled while the page is shown.
 import { Activity } from 'lucide-react';
+import { useState } from 'react';
+import { HISTORY_RANGES, type HistoryRange } from '../../lib/pure/history';
 import { NotConnected, PulseDot, useActiveServer, useStore } from '../../shell/pageContract';
 import ChartCard, { type ChartSeries } from './ChartCard';
 import { footerLeft, footerRight, loadText, networkText, percentText } from './figures';
@@ -8,6 +10,7 @@ import { DockerPanel, PortsPanel, ServicesPanel, UsersPanel } from './InfoPanels
 import ProcessPanel from './ProcessPanel';
 import { autoRange, percentRange } from './samples';
 import StatCards from './StatCards';
+import { useHistoryCharts } from './useHistoryCharts';
 import { useMonitoring } from './useMonitoring';
 import WebPanel from './WebPanel';
 import './MonitoringPage.css';
@@ -29,14 +32,43 @@ export default function MonitoringPage() {
 function MonitoringView({ serverId, connected }: { serverId: string | null; connected: boolean }) {
   const monitoring = useMonitoring(serverId, connected);
   const status = useStore((state) => (serverId ? state.serverStatuses[serverId] : undefined));
+  const [range, setRange] = useState<HistoryRange>(HISTORY_RANGES[0]);
+  const past = useHistoryCharts(serverId, range);
 
   if (!connected) return <NotConnected icon={<Activity size={36} strokeWidth={1.5} />} />;
 
-  const { sample, histories, processes, ports, detail, killingPid, kill } = monitoring;
+  const { sample, processes, ports, detail, killingPid, kill } = monitoring;
+  const live = range.seconds === 0;
+  const histories = live ? monitoring.histories : past.histories;
+  const span = live ? undefined : past.span;
   return (
     <div className="page mon-page scroll-thin" data-testid="monitoring-page">
-      <div className="mon-charts">
-        <ChartCard title="CPU" unit="%" current={percentText(sample.cpu)} points={histories.cpu} series={CPU_SERIES} range={percentRange} />
+      <div className="mon-ranges" role="tablist" data-testid="mon-ranges">
+        {HISTORY_RANGES.map((entry) => (
+          <button
+            key={entry.id}
+            type="button"
+            role="tab"
+            aria-selected={entry.id === range.id}
+            className={`mon-range${entry.id === range.id ? ' active' : ''}`}
+            onClick={() => setRange(entry)}
+          >
+            {entry.label}
+          </button>
+        ))}
+        {!live && past.error && <span className="mon-range-error">{past.error}</span>}
+      </div>
+      {/* A past range's charts are drawn anew: their points are another kind than the live ones. */}
+      <div className="mon-charts" key={range.id} data-range={range.id}>
+        <ChartCard
+          title="CPU"
+          unit="%"
+          current={percentText(sample.cpu)}
+          points={histories.cpu}
+          series={CPU_SERIES}
+          range={percentRange}
+          span={span}
+        />
         <ChartCard
           title="메모리"
           unit="%"
@@ -44,15 +76,25 @@ function MonitoringView({ serverId, connected }: { serverId: string | null; conn
           points={histories.memory}
           series={MEMORY_SERIES}
           range={percentRange}
+          span={span}
         />
-        <ChartCard title="로드" unit="" current={loadText(sample.load[0])} points={histories.load} series={LOAD_SERIES} range={autoRange} />
+        <ChartCard
+          title="로드"
+          unit=""
+          current={loadText(sample.load[0])}
+          points={histories.load}
+          series={LOAD_SERIES}
+          range={autoRange}
+          span={span}
+        />
         <ChartCard
           title="네트워크"
-          unit=" B"
+          unit={live ? ' B' : ' B/s'}
           current={networkText(sample.rxDelta, sample.txDelta)}
           points={histories.network}
           series={NETWORK_SERIES}
           range={autoRange}
+          span={span}
         />
       </div>
 

@@ -22,7 +22,10 @@ export interface Sample {
 
 export interface ChartPoint {
   time: string;
-  values: number[];
+  /** A past range's point: its unix time. */
+  t?: number;
+  /** null: a gap in a history range (not connected), drawn as a gap. */
+  values: (number | null)[];
 }
 
 export interface Histories {

@@ -4,7 +4,8 @@ import { LoaderCircle, Package } from 'lucide-react';
 import { useState } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { FilterBar, type FilterOption } from '../../components/FilterBar';
-import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
+import { PendingUpdatesLine } from '../../components/PendingUpdatesLine';
+import { NotConnected, RefreshButton, useActiveServer, usePendingUpdates } from '../../shell/pageContract';
 import { ALL, CATALOGUE, FILTERS, type CategoryFilter } from './catalogue';
 import { groupShown } from './filter';
 import { PackageCard } from './PackageCard';
@@ -17,6 +18,7 @@ const FILTER_OPTIONS: FilterOption<CategoryFilter>[] = FILTERS.map((id) => ({ id
 export default function PackagesPage() {
   const { serverId, connected } = useActiveServer();
   const packages = usePackages(serverId, connected);
+  const pending = usePendingUpdates(serverId, connected);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<CategoryFilter>(ALL);
 
@@ -37,6 +39,8 @@ export default function PackagesPage() {
         <span className="spacer" />
         <RefreshButton onClick={packages.refresh} busy={packages.scanning} testId="packages-refresh" title="설치 상태 새로고침" />
       </header>
+
+      <PendingUpdatesLine state={pending} testId="packages-updates" />
 
       <FilterBar<CategoryFilter>
         search={search}
