@@ -66,67 +66,78 @@ async function chooseUser(page, user) {
   await waitUntil(() => page.getByTestId('cron-refresh').isEnabled(), Boolean, `${user}'s crontab to load`);
 }
 
-test('texts, an absent user, add from a preset and an expression, a refused expression', needsTesthost(), async () => {
-  const page = await ui().newPage({ servers: [testhostServer('cron', { name: 'Cron host' })] });
-  await openPage(page, 'cron');
-  assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
-  await openCron(page);
+test(
+  "texts, the server's accounts and system crontabs, add from a preset and an expression, a refused expression",
+  needsTesthost(),
+  async () => {
+    const page = await ui().newPage({ servers: [testhostServer('cron', { name: 'Cron host' })] });
+    await openPage(page, 'cron');
+    assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
+    await openCron(page);
 
-  assert.equal(await page.locator('.page-title').innerText(), '크론잡 관리');
-  // Debian has no "ubuntu" account: the page says so instead of pretending.
-  assert.deepEqual(await page.getByTestId('cron-user').locator('option').allInnerTexts(), ['root', 'www-data', 'ubuntu (없음)']);
-  await chooseUser(page, 'ubuntu');
-  assert.equal(await page.getByTestId('cron-absent').innerText(), 'ubuntu 계정이 이 서버에 없습니다');
-  await chooseUser(page, 'root');
+    assert.equal(await page.locator('.page-title').innerText(), '크론잡 관리');
+    // The server's own accounts (root, www-data and UID 1000 and up), none made up.
+    const accounts = onTesthost(`getent passwd | awk -F: '$3 >= 1000 && $3 != 65534 {print $1}'`).trim().split('\n');
+    assert.deepEqual(await page.getByTestId('cron-user').locator('option').allInnerTexts(), ['root', 'www-data', ...accounts]);
+    assert.ok(accounts.includes(testhost.SUDO_USER), 'the login user is offered');
+    // Debian's system crontabs, read only, each under its file name with the account its lines run as.
+    const systemFiles = await page.getByTestId('cron-system-file').evaluateAll((files) => files.map((file) => file.dataset.file));
+    assert.equal(systemFiles[0], '/etc/crontab');
+    assert.match(
+      await page.getByTestId('cron-system').innerText(),
+      /\/etc\/crontab[\s\S]*root[\s\S]*run-parts --report \/etc\/cron\.hourly/,
+    );
+    assert.equal(await page.getByTestId('cron-system').getByRole('button').count(), 0);
 
-  // A preset, with a command that echo under sh would rewrite ("\t", "\c") and quotes.
-  const presetCommand = `printf '%s\\n' 'kvc-preset\\tx\\c' "$HOME" >/dev/null`;
-  await page.getByTestId('cron-add-open').click();
-  assert.deepEqual(await page.locator('.cron-presets button').allInnerTexts(), [
-    '매 분',
-    '매 5분',
-    '매 시간',
-    '매일 03:00',
-    '매일 00:00',
-    '매주 일요일 02:00',
-    '매월 1일 00:00',
-  ]);
-  assert.equal(await page.getByTestId('cron-command').getAttribute('placeholder'), '실행할 명령어 (예: /backup/db-backup.sh)');
-  await add(page, { preset: 'every-hour', command: presetCommand });
-  assert.equal(await waitMessage(page, '추가'), `✓ 크론잡 추가 완료: 0 * * * * ${presetCommand}`);
-  assert.ok(crontabOf('root').split('\n').includes(`0 * * * * ${presetCommand}`), 'the line is in the crontab exactly as typed');
-  await waitUntil(
-    () => entryCommands(page),
-    (all) => all.includes(presetCommand),
-    'the new entry in the list',
-  );
-  assert.ok((await page.getByTestId('cron-list').innerText()).includes('매 시간 0분'));
+    // A preset, with a command that echo under sh would rewrite ("\t", "\c") and quotes.
+    const presetCommand = `printf '%s\\n' 'kvc-preset\\tx\\c' "$HOME" >/dev/null`;
+    await page.getByTestId('cron-add-open').click();
+    assert.deepEqual(await page.locator('.cron-presets button').allInnerTexts(), [
+      '매 분',
+      '매 5분',
+      '매 시간',
+      '매일 03:00',
+      '매일 00:00',
+      '매주 일요일 02:00',
+      '매월 1일 00:00',
+    ]);
+    assert.equal(await page.getByTestId('cron-command').getAttribute('placeholder'), '실행할 명령어 (예: /backup/db-backup.sh)');
+    await add(page, { preset: 'every-hour', command: presetCommand });
+    assert.equal(await waitMessage(page, '추가'), `✓ 크론잡 추가 완료: 0 * * * * ${presetCommand}`);
+    assert.ok(crontabOf('root').split('\n').includes(`0 * * * * ${presetCommand}`), 'the line is in the crontab exactly as typed');
+    await waitUntil(
+      () => entryCommands(page),
+      (all) => all.includes(presetCommand),
+      'the new entry in the list',
+    );
+    assert.ok((await page.getByTestId('cron-list').innerText()).includes('매 시간 0분'));
 
-  // An expression that is not five valid fields is refused before anything is sent.
-  await add(page, { expression: '0 24 * * *', command: 'true # kvc-bad' });
-  assert.equal(await waitMessage(page, '실패'), '✕ 크론잡 추가 실패: 크론 일정 형식이 올바르지 않습니다 (분 시 일 월 요일)');
-  assert.ok(!crontabOf('root').includes('kvc-bad'));
+    // An expression that is not five valid fields is refused before anything is sent.
+    await add(page, { expression: '0 24 * * *', command: 'true # kvc-bad' });
+    assert.equal(await waitMessage(page, '실패'), '✕ 크론잡 추가 실패: 크론 일정 형식이 올바르지 않습니다 (분 시 일 월 요일)');
+    assert.ok(!crontabOf('root').includes('kvc-bad'));
 
-  // An expression for www-data.
-  await chooseUser(page, 'www-data');
-  await add(page, { expression: '15 4 * * 1-5', command: 'id -u # kvc-www' });
-  assert.equal(await waitMessage(page, '추가 완료'), '✓ 크론잡 추가 완료: 15 4 * * 1-5 id -u # kvc-www');
-  assert.ok(crontabOf('www-data').split('\n').includes('15 4 * * 1-5 id -u # kvc-www'));
-  await waitUntil(
-    () => entryCommands(page),
-    (all) => all.includes('id -u # kvc-www'),
-    'the www-data entry',
-  );
-  await shot(page, 'cron');
-  await page.getByTestId('cron-add-open').click();
-  await page.getByTestId('cron-mode-advanced').click();
-  await page.setViewportSize({ width: 1000, height: 700 });
-  await shot(page, 'cron-1000');
+    // An expression for www-data.
+    await chooseUser(page, 'www-data');
+    await add(page, { expression: '15 4 * * 1-5', command: 'id -u # kvc-www' });
+    assert.equal(await waitMessage(page, '추가 완료'), '✓ 크론잡 추가 완료: 15 4 * * 1-5 id -u # kvc-www');
+    assert.ok(crontabOf('www-data').split('\n').includes('15 4 * * 1-5 id -u # kvc-www'));
+    await waitUntil(
+      () => entryCommands(page),
+      (all) => all.includes('id -u # kvc-www'),
+      'the www-data entry',
+    );
+    await shot(page, 'cron');
+    await page.getByTestId('cron-add-open').click();
+    await page.getByTestId('cron-mode-advanced').click();
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await shot(page, 'cron-1000');
 
-  // The lines reached the server in a file, not in a command text.
-  const recorded = readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8');
-  assert.ok(!recorded.includes('kvc-preset') && !recorded.includes('kvc-www'), 'a crontab line is in a command text');
-});
+    // The lines reached the server in a file, not in a command text.
+    const recorded = readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8');
+    assert.ok(!recorded.includes('kvc-preset') && !recorded.includes('kvc-www'), 'a crontab line is in a command text');
+  },
+);
 
 test("run now runs as the crontab's user; delete removes exactly a line written with tabs", needsTesthost(), async () => {
   onTesthost(`(crontab -u www-data -l 2>/dev/null; printf '%s\\n' '30 2 * * 0 id -u # kvc-run') | crontab -u www-data -`);
@@ -140,6 +151,8 @@ test("run now runs as the crontab's user; delete removes exactly a line written 
   assert.match(await runEntry.innerText(), /매주 일요일 2:30/);
   await runEntry.getByTestId('cron-run').click();
   assert.equal(await waitMessage(page, '실행'), '✓ 실행 완료: 33', "www-data's entry ran as www-data, not as root");
+  // The entry's command (it may hold a password) went in a file, not in the command text.
+  assert.ok(!readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8').includes('kvc-run'), 'the run-now command is in a command text');
 
   // Two entries read alike; only the one written with tabs goes.
   await chooseUser(page, 'root');

@@ -15,6 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import {
+  answerDialogs,
   connect,
   needsTesthost,
   onTesthost,
@@ -72,17 +73,8 @@ after(() => {
  * (a typed database name, a save path), message boxes recorded.
  */
 function dialogs(page) {
-  const seen = [];
   const prompts = [];
-  page.on('dialog', async (dialog) => {
-    seen.push({ type: dialog.type(), message: dialog.message() });
-    if (dialog.type() === 'prompt') {
-      const answer = prompts.shift();
-      await (answer === undefined ? dialog.dismiss() : dialog.accept(answer));
-    } else {
-      await dialog.accept();
-    }
-  });
+  const seen = answerDialogs(page, (_message, type) => (type === 'prompt' ? prompts.shift() : true));
   return { seen, prompts };
 }
 

@@ -87,9 +87,9 @@ test('registers a server through the form after a successful connection test', n
   await page.getByRole('button', { name: '연결 테스트' }).click();
   const banner = page.getByTestId('test-result');
   await banner.waitFor({ timeout: 30_000 });
-  // The core answers "connected" and the server's uname line; the sshd shares this machine's kernel.
+  // The core answers "connected" (shown in Korean) and the server's uname line; the sshd shares this machine's kernel.
   const uname = execFileSync('uname', ['-a'], { encoding: 'utf8' }).trim();
-  assert.equal(await banner.textContent(), `✓ connected\n${uname}`);
+  assert.equal(await banner.textContent(), `✓ 연결 성공\n${uname}`);
   assert.equal(await banner.getAttribute('data-ok'), 'true');
   const states = await page.evaluate(() => window.__testButtonStates);
   assert.ok(

@@ -10,7 +10,19 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
-import { connect, needsTesthost, onTesthost, openPage, shot, testhost, testhostServer, uiForTests, waitUntil } from './support.mjs';
+import {
+  answerDialogs,
+  connect,
+  needsTesthost,
+  onTesthost,
+  openPage,
+  serverEntry,
+  shot,
+  testhost,
+  testhostServer,
+  uiForTests,
+  waitUntil,
+} from './support.mjs';
 
 const ui = uiForTests();
 const DIR = '/srv/kvt-files';
@@ -38,20 +50,9 @@ const onHost = (command) => onTesthost(command);
 
 /** Answers prompts from a queue, confirms with `confirmAnswer`, and records every dialog. */
 function dialogs(page) {
-  const seen = [];
   const prompts = [];
   let confirmAnswer = true;
-  page.on('dialog', async (dialog) => {
-    seen.push({ type: dialog.type(), message: dialog.message() });
-    if (dialog.type() === 'prompt') {
-      const answer = prompts.shift();
-      await (answer === undefined || answer === null ? dialog.dismiss() : dialog.accept(answer));
-    } else if (dialog.type() === 'confirm') {
-      await (confirmAnswer ? dialog.accept() : dialog.dismiss());
-    } else {
-      await dialog.accept();
-    }
-  });
+  const seen = answerDialogs(page, (_message, type) => (type === 'prompt' ? prompts.shift() : confirmAnswer));
   return {
     seen,
     prompt: (...answers) => prompts.push(...answers),
@@ -173,9 +174,12 @@ test(
   async () => {
     setUpFolder();
     const local = mkdtempSync(path.join(tmpdir(), 'kv-files-e2e-'));
-    const page = await ui().newPage({ servers: [testhostServer('files2', { name: 'Files host' })] });
+    const page = await ui().newPage({
+      servers: [testhostServer('files2', { name: 'Files host' }), testhostServer('files2-b', { name: 'Second host' })],
+    });
     const box = dialogs(page);
     try {
+      await connect(page, 'files2-b');
       await openFiles(page, 'files2');
       await go(page, DIR);
       await waitForNames(page, (n) => n.includes('x.txt'), 'the folder');
@@ -243,6 +247,50 @@ test(
       );
       assert.equal(box.last('confirm'), undefined);
       assert.ok(onHost('ls -d /etc').includes('/etc'));
+
+      // A recursive change through a link is judged where it lands: the link to /etc is refused.
+      await go(page, DIR);
+      const etcMode = onHost('stat -c %a /etc').trim();
+      await rowButton(page, 'etclink', '속성').click();
+      await page.getByTestId('files-props-mode').fill('700');
+      await page.getByTestId('files-props-recursive').check();
+      await page.getByTestId('files-props-apply').click();
+      await waitUntil(
+        () => box.last('alert') ?? '',
+        (m) => m === `속성 변경 실패: 최상위 디렉터리는 대상이 될 수 없습니다: /etc (${DIR}/etclink → /etc)`,
+        'the guard on the link target',
+      );
+      assert.equal(onHost('stat -c %a /etc').trim(), etcMode);
+      // Deleting the link removes only the link, and the question says so.
+      box.confirmWith(false);
+      await rowButton(page, 'etclink', '삭제').click();
+      await waitUntil(
+        () => box.last('confirm') ?? '',
+        (m) => m === '"etclink" 삭제?\n링크만 삭제되고 대상(/etc)은 그대로 남습니다.',
+        'the link question',
+      );
+      box.confirmWith(true);
+      // The login user's home folder is an account's home: the guard refuses it.
+      await go(page, '/home');
+      await rowButton(page, testhost.SUDO_USER, '삭제').click();
+      await waitUntil(
+        () => box.last('alert') ?? '',
+        (m) => m === `삭제 실패: 사용자 홈 디렉터리 자체는 대상이 될 수 없습니다: /home/${testhost.SUDO_USER}`,
+        'the guard on a home folder',
+      );
+      assert.ok(onHost(`ls -d /home/${testhost.SUDO_USER}`).includes(testhost.SUDO_USER));
+
+      // The properties card and the rename bar opened for one server are gone after a switch to another.
+      await go(page, DIR);
+      await rowButton(page, 'sub', '속성').click();
+      await page.getByTestId('files-props-mode').waitFor();
+      await serverEntry(page, 'files2-b').click();
+      await page.locator('[data-testid="server-entry"][data-server-id="files2-b"].active').waitFor();
+      await page.getByTestId('files-page').waitFor();
+      assert.equal(await page.getByTestId('files-props-mode').count(), 0);
+      await serverEntry(page, 'files2').click();
+      await page.getByTestId('files-page').waitFor();
+      assert.equal(await page.getByTestId('files-props-mode').count(), 0);
 
       // Upload three files, one of which cannot be placed (a folder has its name).
       await go(page, DIR);

@@ -7,7 +7,18 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { connect, needsTesthost, onTesthost, openPage, shot, testhost, testhostServer, uiForTests, waitUntil } from './support.mjs';
+import {
+  connect,
+  needsTesthost,
+  onTesthost,
+  openPage,
+  serverEntry,
+  shot,
+  testhost,
+  testhostServer,
+  uiForTests,
+  waitUntil,
+} from './support.mjs';
 
 const ui = uiForTests();
 
@@ -20,7 +31,7 @@ async function openLogs(page) {
 const shownLines = (page) => page.getByTestId('log-line').allInnerTexts();
 const notices = (page) =>
   page
-    .getByTestId('logs-notices')
+    .getByTestId('notices')
     .allInnerTexts()
     .then((texts) => texts.join('\n'));
 const waitNotice = (page, text, tries = 300) =>
@@ -31,7 +42,7 @@ const waitNotice = (page, text, tries = 300) =>
     tries,
   );
 
-test('the viewer follows a file being written, filters it, and offers the journal when the file is gone', needsTesthost(), async () => {
+test('the viewer follows a file being written, filters it, and shows the journal when the file is gone', needsTesthost(), async () => {
   onTesthost(
     "printf 'kernel: boot line one\\nkernel: WARNING something odd\\nkernel: error in driver\\n' >/var/log/kern.log && chmod 644 /var/log/kern.log",
   );
@@ -43,10 +54,9 @@ test('the viewer follows a file being written, filters it, and offers the journa
     assert.equal(await page.getByTestId('logs-live').innerText(), '실시간');
     assert.equal(await page.getByTestId('logs-search').getAttribute('placeholder'), '로그 내 검색...');
 
-    // Debian 12 without rsyslog: no syslog file, the journal is offered instead.
-    await page.getByTestId('logs-absent').waitFor();
-    assert.match(await page.getByTestId('logs-absent').innerText(), /로그 파일을 찾을 수 없습니다/);
-    await page.getByTestId('logs-use-journal').click();
+    // Debian 12 without rsyslog: no syslog file, the journal is shown at once, saying so.
+    await page.getByTestId('logs-journal-instead').waitFor();
+    assert.equal(await page.getByTestId('logs-journal-instead').innerText(), '/var/log/syslog 파일이 없어 Journal을 표시합니다');
     await waitUntil(
       () => page.getByTestId('log-line').count(),
       (count) => count > 10,
@@ -96,15 +106,17 @@ test('the viewer follows a file being written, filters it, and offers the journa
     assert.match(recorded, /kv_path=\/var\/log\/kern\.log/);
     assert.doesNotMatch(sudoLog, /kv_path=\/var\/log\/kern\.log#012if \[ -r/, 'the readable kernel log went through sudo');
 
-    // The file goes away: the viewer says so and offers the kernel journal.
+    // The file goes away: the viewer says so and shows the kernel journal.
     onTesthost('rm -f /var/log/kern.log');
     await page.getByTestId('logs-refresh').click();
-    await page.getByTestId('logs-absent').waitFor();
-    assert.match(await page.getByTestId('logs-use-journal').innerText(), /journalctl -k/);
-    await page.getByTestId('logs-use-journal').click();
+    await page.getByTestId('logs-journal-instead').waitFor();
+    assert.equal(await page.getByTestId('logs-journal-instead').innerText(), '/var/log/kern.log 파일이 없어 Journal을 표시합니다');
     // A container has no kernel messages of its own: the journal's answer may be empty, but it is read.
     await page.getByTestId('logs-lines').waitFor();
     assert.equal(await page.getByTestId('logs-where').innerText(), 'journalctl -k');
+    // The server keeps the choice: back on the system log, the journal comes at once.
+    await page.getByTestId('logs-source-syslog').click();
+    assert.equal(await page.getByTestId('logs-journal-instead').innerText(), '/var/log/syslog 파일이 없어 Journal을 표시합니다');
 
     // A root-only file (PHP-FPM's, of the installed version) is read through sudo.
     await page.getByTestId('logs-source-php-fpm').click();
@@ -123,22 +135,27 @@ test('the viewer follows a file being written, filters it, and offers the journa
   }
 });
 
-test('the viewer keeps up with 10,000 lines', needsTesthost(), async () => {
-  onTesthost('seq -f "line %g of a long log" 1 12000 >/var/log/kern.log && chmod 644 /var/log/kern.log');
+test('the viewer keeps up with 10,000 lines, the newest kept when they outgrow one answer', needsTesthost(), async () => {
+  // 12,000 lines of 300 bytes: 10,000 of them are more than the core's 2 MiB answer.
+  onTesthost(
+    `awk 'BEGIN { p = sprintf("%0280d", 0); for (i = 1; i <= 12000; i++) print "line " i " of a long log " p }' >/var/log/kern.log && chmod 644 /var/log/kern.log`,
+  );
   try {
     const page = await ui().newPage({ servers: [testhostServer('logs', { name: 'Logs host' })] });
     await openLogs(page);
     await page.getByTestId('logs-source-kern').click();
     await page.getByTestId('logs-count').selectOption('10000');
-    await waitUntil(
-      () => page.getByTestId('logs-lines').getAttribute('data-count'),
-      (count) => count === '10000',
-      'ten thousand lines',
+    await page.getByTestId('logs-cut').waitFor();
+    const count = Number(await page.getByTestId('logs-lines').getAttribute('data-count'));
+    assert.ok(count > 4000 && count < 10000, `${count} lines shown`);
+    assert.equal(
+      await page.getByTestId('logs-cut').innerText(),
+      `출력 한도를 넘어 오래된 ${10000 - count}줄은 생략하고 최신 ${count}줄을 표시합니다`,
     );
-    // Only the lines in view are drawn, and the view follows the end.
+    // Only the lines in view are drawn, and the view follows the end: the newest line is there.
     const drawn = await page.getByTestId('log-line').count();
     assert.ok(drawn < 200, `${drawn} lines drawn`);
-    assert.ok((await shownLines(page)).some((text) => text.endsWith('line 12000 of a long log')));
+    assert.ok((await shownLines(page)).some((text) => text.includes('line 12000 of a long log')));
   } finally {
     onTesthost('rm -f /var/log/kern.log');
   }
@@ -155,7 +172,10 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
     ].join(' && '),
   );
   try {
-    const page = await ui().newPage({ servers: [testhostServer('logs', { name: 'Logs host' })] });
+    const page = await ui().newPage({
+      servers: [testhostServer('logs', { name: 'Logs host' }), testhostServer('logs-b', { name: 'Second host' })],
+    });
+    await connect(page, 'logs-b');
     await openLogs(page);
     await page.getByTestId('logs-tab-manage').click();
     const row = (id) => page.locator(`[data-testid="logs-file-row"][data-source="${id}"]`);
@@ -178,6 +198,21 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
     await page.getByTestId('logs-confirm-no').click();
     assert.equal(await page.getByTestId('logs-confirm').count(), 0);
     assert.equal(onTesthost('ls /var/log/syslog.1 /var/log/syslog.2.gz | wc -l').trim(), '2');
+    // A question asked for one server never answers for another: after a switch it is gone.
+    await row('syslog').getByTestId('logs-delete-archives').click();
+    await page.getByTestId('logs-confirm').waitFor();
+    await serverEntry(page, 'logs-b').click();
+    await page.locator('[data-testid="server-entry"][data-server-id="logs-b"].active').waitFor();
+    assert.equal(await page.getByTestId('logs-confirm').count(), 0);
+    await serverEntry(page, 'logs').click();
+    await page.getByTestId('logs-tab-manage').click();
+    await waitUntil(
+      () => row('syslog').getAttribute('data-present'),
+      (present) => present === 'true',
+      'the syslog row again',
+    );
+    assert.equal(await page.getByTestId('logs-confirm').count(), 0);
+    assert.equal(onTesthost('ls /var/log/syslog.1 /var/log/syslog.2.gz | wc -l').trim(), '2');
     await row('syslog').getByTestId('logs-delete-archives').click();
     await page.getByTestId('logs-confirm-yes').click();
     await waitNotice(page, '✓ 시스템 로그 아카이브 삭제 완료');
@@ -186,7 +221,7 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
     // All archives.
     await page.getByTestId('logs-delete-all-archives').click();
     assert.equal(
-      await page.locator('.log-confirm-text').innerText(),
+      await page.locator('.inline-confirm-question').innerText(),
       '모든 로그 파일의 아카이브(.gz, .1, .2 등)를 삭제합니다. 현재 로그는 유지됩니다.',
     );
     await page.getByTestId('logs-confirm-yes').click();
@@ -201,7 +236,7 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
       'the auth row',
     );
     await row('auth').getByTestId('logs-empty').click();
-    assert.equal(await page.locator('.log-confirm-text').innerText(), '인증 로그 내용을 비웁니다 (파일은 유지, 로깅 계속 작동)');
+    assert.equal(await page.locator('.inline-confirm-question').innerText(), '인증 로그 내용을 비웁니다 (파일은 유지, 로깅 계속 작동)');
     await page.getByTestId('logs-confirm-yes').click();
     await waitNotice(page, '✓ 인증 로그 비우기 완료');
     assert.equal(onTesthost('stat -c %s /var/log/auth.log').trim(), '0');
@@ -213,14 +248,14 @@ test('housekeeping: archives of one file and of all, emptying, journal vacuum an
 
     // The journal, by size.
     await page.getByTestId('logs-vacuum---vacuum-size=500M').click();
-    assert.equal(await page.locator('.log-confirm-text').innerText(), 'journal을 500MB 이하로 축소');
+    assert.equal(await page.locator('.inline-confirm-question').innerText(), 'journal을 500MB 이하로 축소');
     await page.getByTestId('logs-confirm-yes').click();
     await waitNotice(page, '✓ Journal 500MB로 제한 정리 완료');
 
     // A forced rotation: with rsyslog's files present but rsyslog not running,
     // its post-rotate script fails and the page shows logrotate's own words.
     await page.getByTestId('logs-logrotate').click();
-    assert.equal(await page.locator('.log-confirm-text').innerText(), 'logrotate를 강제 실행합니다. 모든 로그가 회전됩니다.');
+    assert.equal(await page.locator('.inline-confirm-question').innerText(), 'logrotate를 강제 실행합니다. 모든 로그가 회전됩니다.');
     await page.getByTestId('logs-confirm-yes').click();
     await waitNotice(page, '✕ logrotate 실패: ');
     assert.match(await notices(page), /logrotate 실패: [^]*rsyslog/);

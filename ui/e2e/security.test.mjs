@@ -15,6 +15,7 @@ import {
   openPage,
   serverEntry,
   shot,
+  testhost,
   testhostServer,
   uiForTests,
   waitUntil,
@@ -34,7 +35,7 @@ async function openSecurity(page) {
 
 const notices = (page) =>
   page
-    .getByTestId('security-notices')
+    .getByTestId('notices')
     .allInnerTexts()
     .then((texts) => texts.join('\n'));
 const waitNotice = (page, text) =>
@@ -57,9 +58,25 @@ async function freshLoginWorks(page, id) {
 test('the check-up, the sshd settings of a drop-in and the listening ports', needsTesthost(), async () => {
   onTesthost("printf 'PasswordAuthentication no\\nX11Forwarding NO\\nMaxAuthTries 3\\n' >/etc/ssh/sshd_config.d/00-kvt-test.conf");
   try {
-    const page = await ui().newPage({ servers: [testhostServer('sec', { name: 'Security host' })] });
+    const page = await ui().newPage({
+      servers: [
+        testhostServer('sec', { name: 'Security host' }),
+        testhostServer('sec-badroot', { name: 'Wrong sudo password', root_method: { type: 'SudoPassword', password: 'not the password' } }),
+      ],
+    });
     await openPage(page, 'security');
     assert.equal(await page.getByTestId('not-connected').innerText(), '서버에 연결하세요');
+    // A first read that fails says so, in the core's words, instead of checking forever.
+    await connect(page, 'sec-badroot');
+    await openPage(page, 'security');
+    assert.match(
+      await waitUntil(
+        () => page.getByTestId('security-page').innerText(),
+        (text) => text.includes('보안 점검 실패'),
+        'the failed check-up',
+      ),
+      /보안 점검 실패: \S/,
+    );
     await openSecurity(page);
     assert.equal(await page.locator('.page-title').innerText(), '보안 관리');
     assert.deepEqual(await page.locator('.tab-bar-tab').allInnerTexts(), ['보안 점검', '방화벽', 'SSH 설정', '열린 포트']);
@@ -114,12 +131,15 @@ test(
   needsTesthost(300_000),
   async () => {
     resetFirewall();
+    // ufw takes the first match: the earlier deny would shut SSH although an allow follows.
+    onTesthost('ufw deny 22 >/dev/null && ufw allow 22/tcp >/dev/null');
     try {
       const page = await ui().newPage({
         servers: [
           testhostServer('sec', { name: 'Security host' }),
           testhostServer('sec-fresh1', { name: 'Fresh login 1' }),
           testhostServer('sec-fresh2', { name: 'Fresh login 2' }),
+          testhostServer('sec-fresh3', { name: 'Fresh login 3' }),
         ],
       });
       const dialogs = answerDialogs(
@@ -129,28 +149,50 @@ test(
       await openSecurity(page);
       await page.getByTestId('security-tab-firewall').click();
       assert.equal(await page.getByTestId('security-ufw-state').innerText(), '비활성');
-      assert.equal(await page.getByTestId('security-no-rules').innerText(), '방화벽 규칙이 없습니다');
       assert.equal(await page.getByTestId('security-port').getAttribute('placeholder'), '포트 (예: 80, 443)');
 
       // Refused the first time: the firewall stays off.
       await page.getByTestId('security-ufw-toggle').click();
       await waitNotice(page, '방화벽 설정 실패: SSH 포트 22/tcp 허용 규칙이 없어 활성화하지 않았습니다');
       assert.equal(ufwState(), 'Status: inactive');
-      // Accepted the second time: the rule comes first, then the firewall.
-      await page.getByTestId('security-ufw-toggle').click();
-      await waitNotice(page, '✓ 방화벽 활성화');
-      assert.deepEqual(
-        dialogs.map((seen) => seen.message),
-        ['SSH 포트 22/tcp 허용 규칙을 추가하고 활성화할까요?', 'SSH 포트 22/tcp 허용 규칙을 추가하고 활성화할까요?'],
+      // Accepted the second time: the rule comes first, then the firewall. The
+      // tab shows the new state at once, while the slower rest of the check-up
+      // (held up here by a journal that answers after 40 s) is still being read.
+      onTesthost(
+        'mv /usr/bin/journalctl /usr/bin/journalctl.kvt && printf \'#!/bin/sh\\nsleep 40\\nexec /usr/bin/journalctl.kvt "$@"\\n\' >/usr/bin/journalctl && chmod 755 /usr/bin/journalctl',
       );
-      assert.equal(ufwState(), 'Status: active');
-      await waitUntil(
-        () => page.getByTestId('security-ufw-state').innerText(),
-        (state) => state === '활성',
-        'the active badge',
-      );
-      assert.match((await ruleTexts(page)).join('\n'), /#1\s+22\/tcp\s+ALLOW\s+Anywhere/);
+      try {
+        await page.getByTestId('security-ufw-toggle').click();
+        await waitNotice(page, '✓ 방화벽 활성화');
+        assert.deepEqual(
+          dialogs.map((seen) => seen.message),
+          ['SSH 포트 22/tcp 허용 규칙을 추가하고 활성화할까요?', 'SSH 포트 22/tcp 허용 규칙을 추가하고 활성화할까요?'],
+        );
+        assert.equal(ufwState(), 'Status: active');
+        await waitUntil(
+          () => page.getByTestId('security-ufw-state').innerText(),
+          (state) => state === '활성',
+          'the active badge',
+          250,
+        );
+      } finally {
+        onTesthost('mv -f /usr/bin/journalctl.kvt /usr/bin/journalctl');
+      }
+      const enabled = (await ruleTexts(page)).join('\n');
+      assert.match(enabled, /#1\s+22\/tcp\s+ALLOW\s+Anywhere/);
+      assert.match(enabled, /#2\s+22\s+DENY\s+Anywhere/);
       await freshLoginWorks(page, 'sec-fresh1');
+
+      // The port stays in the field when adding its rule fails.
+      onTesthost('chmod -x /usr/sbin/ufw');
+      try {
+        await page.getByTestId('security-port').fill('8082');
+        await page.getByTestId('security-allow').click();
+        await waitNotice(page, '규칙 추가 실패');
+        assert.equal(await page.getByTestId('security-port').inputValue(), '8082');
+      } finally {
+        onTesthost('chmod +x /usr/sbin/ufw');
+      }
 
       // Allow: refused input, then a port.
       for (const bad of ['0', '65536', '80a']) {
@@ -172,7 +214,10 @@ test(
 
       // The only SSH rule stays while the firewall is on.
       await page.getByRole('button', { name: '규칙 #1 삭제' }).click();
-      await waitNotice(page, '규칙 삭제 실패: SSH 포트 22/tcp를 허용하는 유일한 규칙이라 방화벽이 활성인 동안 삭제할 수 없습니다');
+      await waitNotice(
+        page,
+        '규칙 삭제 실패: SSH 포트 22/tcp를 허용하는 유일한 규칙(출발지: Anywhere)이라 방화벽이 활성인 동안 삭제할 수 없습니다',
+      );
       assert.match(onTesthost('ufw status'), /22\/tcp\s+ALLOW/);
 
       // Delete asks, naming the rule, and checks the number still means that rule.
@@ -213,6 +258,22 @@ test(
       );
       assert.equal(dialogs.length, asked, 'enabling with an SSH rule asked a question');
       await freshLoginWorks(page, 'sec-fresh2');
+
+      // A rule for one network is the only way in here: it is not deleted either.
+      resetFirewall();
+      onTesthost(`ufw allow from ${testhost.TESTHOST_MACHINE_ADDR} to any port 22 proto tcp >/dev/null && ufw --force enable >/dev/null`);
+      await page.getByTestId('security-refresh').click();
+      await waitUntil(
+        () => ruleTexts(page),
+        (texts) => texts.length === 1 && texts[0].includes(testhost.TESTHOST_MACHINE_ADDR),
+        'the one rule',
+      );
+      await page.getByRole('button', { name: '규칙 #1 삭제' }).click();
+      await waitNotice(
+        page,
+        `규칙 삭제 실패: SSH 포트 22/tcp를 허용하는 유일한 규칙(출발지: ${testhost.TESTHOST_MACHINE_ADDR})이라 방화벽이 활성인 동안 삭제할 수 없습니다`,
+      );
+      await freshLoginWorks(page, 'sec-fresh3');
     } finally {
       resetFirewall();
     }

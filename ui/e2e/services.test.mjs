@@ -148,7 +148,7 @@ test(
     const recorded = readFileSync(testhost.TESTHOST_COMMAND_LOG, 'utf8');
     assert.match(
       recorded,
-      /sudo -S -p '\[kovrane-sudo-%%[0-9a-f]+\]' sh -c 'printf [^\n]*\nsystemctl restart -- '\\''kvt-web'\\'' 2>&1 && echo KOVRANE_OK \|\| echo KOVRANE_FAIL'/,
+      /sudo -S -p '\[kovrane-sudo-%%[0-9a-f]+\]' sh -c 'printf [^\n]*\nsystemctl restart -- '\\''kvt-web'\\'' 2>&1\n__kovrane_rc=\$\?; if \[ "\$__kovrane_rc" -eq 0 \]; then echo KOVRANE_OK; else echo KOVRANE_FAIL; fi'/,
     );
     assert.ok(!recorded.includes(testhost.SUDO_PASSWORD), 'the sudo password is in a command text');
     const sudoLog = readFileSync(testhost.SSHD_SUDO_LOG, 'utf8');

@@ -316,7 +316,8 @@ test('the management pages of the test server at 1000 × 700', needsTesthost(300
 
     await openPage(page, 'logs');
     await page.getByTestId('logs-count').selectOption('1000');
-    await page.getByTestId('logs-use-journal').click();
+    // No syslog file on the test server: its journal is shown at once.
+    await page.getByTestId('logs-journal-instead').waitFor();
     await waitUntil(
       () => page.getByTestId('logs-lines').getAttribute('data-count'),
       (count) => Number(count) >= 500,

@@ -120,23 +120,30 @@ export async function startUi() {
   const relay = await startRelay({ bridgePath, dataDir, staticDir: dist });
   const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: FLAGS });
   const problems = [];
+  const networkChanges = [];
 
   async function newPage({ servers, settings, userSnippets, storage, viewport, beforeLoad } = {}) {
     const context = await browser.newContext({ viewport: viewport ?? { width: 1400, height: 900 }, acceptDownloads: true });
     const page = await context.newPage();
     page.on('pageerror', (error) => problems.push(`page: ${error.message}`));
     page.on('console', (message) => {
-      if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+      if (message.type() !== 'error') return;
+      const text = message.text();
+      // The machine's network changing (another test starting a test server)
+      // aborts loads in flight; the load is tried again (see loadUi), so only
+      // that abort is set aside: any other failure still counts.
+      if (text.includes(NETWORK_CHANGED)) networkChanges.push(text);
+      else problems.push(`console: ${text}`);
     });
     await page.addInitScript(() => {
       document.addEventListener('securitypolicyviolation', (event) => {
         console.error(`policy refused ${event.blockedURI} (${event.violatedDirective})`);
       });
     });
+    await watchQuestions(page);
     await beforeLoad?.(page);
     // The first load only gives the origin its storage; the second starts the UI on it.
-    await page.goto(relay.pageUrl);
-    await page.getByTestId('app-root').waitFor();
+    await loadUi(page, () => page.goto(relay.pageUrl));
     const items = { ...(storage ?? {}) };
     if (servers || settings || userSnippets) {
       items['kovrane-data'] = JSON.stringify({ servers: servers ?? [], settings: settings ?? {}, userSnippets: userSnippets ?? [] });
@@ -145,8 +152,7 @@ export async function startUi() {
       localStorage.clear();
       for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     }, items);
-    await page.reload();
-    await page.getByTestId('app-root').waitFor();
+    await loadUi(page, () => page.reload());
     return page;
   }
 
@@ -156,7 +162,26 @@ export async function startUi() {
     rmSync(dataDir, { recursive: true, force: true });
   }
 
-  return { relay, browser, newPage, stop, problems };
+  return { relay, browser, newPage, stop, problems, networkChanges };
+}
+
+const NETWORK_CHANGED = 'net::ERR_NETWORK_CHANGED';
+
+/**
+ * Loads the UI (`load` is a goto or a reload) until its shell is drawn. A load
+ * that the machine's network changing aborted is tried again, up to three
+ * times; every other failure fails at once.
+ */
+async function loadUi(page, load) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await load();
+      await page.getByTestId('app-root').waitFor();
+      return;
+    } catch (error) {
+      if (attempt >= 3 || !String(error?.message ?? error).includes(NETWORK_CHANGED)) throw error;
+    }
+  }
 }
 
 /**
@@ -258,19 +283,63 @@ export async function shot(page, name) {
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
 }
 
-/** Message boxes and confirmations in the browser are window.alert/confirm: records them and answers. */
+// The program's questions and message boxes are its own box in the page (the
+// question host); the browser's own boxes remain only for the save-path
+// prompt of a plain browser. Each page answers both the same way: unanswered,
+// a question is declined and a message box closed, as Playwright does with
+// the browser's boxes.
+const answerers = new WeakMap();
+
+function decline(type) {
+  return type === 'alert';
+}
+
+/** Watches for the program's question box on every page; `answerDialogs` says how to answer it. */
+async function watchQuestions(page) {
+  await page.exposeBinding('__kovraneAnswerQuestion', (_source, type, message) => (answerers.get(page) ?? decline)(type, message));
+  await page.addInitScript(() => {
+    const handled = new Set();
+    const look = async () => {
+      const box = document.querySelector('[data-testid="question"]');
+      const id = box?.getAttribute('data-question');
+      if (!box || handled.has(id)) return;
+      handled.add(id);
+      const type = box.getAttribute('data-kind');
+      const message = box.querySelector('[data-testid="question-text"]')?.textContent ?? '';
+      const reply = await window.__kovraneAnswerQuestion(type, message);
+      if (type === 'prompt' && typeof reply === 'string') {
+        const input = box.querySelector('[data-testid="question-input"]');
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, reply);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      const yes = type === 'alert' || (type === 'prompt' ? typeof reply === 'string' : reply === true);
+      box.querySelector(`[data-testid="question-${yes ? 'ok' : 'cancel'}"]`)?.click();
+    };
+    new MutationObserver(() => void look()).observe(document, { childList: true, subtree: true });
+  });
+}
+
+/**
+ * Answers the program's questions and message boxes and the browser's own
+ * boxes, recording each as `{ type, message }` (type "alert", "confirm" or
+ * "prompt"). `answer` is a value or `(message, type) => value`: a confirm is
+ * accepted when it is true, a prompt gets a text (or is cancelled by anything
+ * else), a message box is closed.
+ */
 export function answerDialogs(page, answer = true) {
   const seen = [];
+  const decide = (type, message) => {
+    seen.push({ type, message });
+    const given = typeof answer === 'function' ? answer(message, type) : answer;
+    if (type === 'prompt') return typeof given === 'string' ? given : null;
+    return type === 'alert' || given === true;
+  };
+  answerers.set(page, decide);
   page.on('dialog', async (dialog) => {
-    seen.push({ type: dialog.type(), message: dialog.message() });
-    if (dialog.type() === 'confirm') {
-      const ok = typeof answer === 'function' ? answer(dialog.message()) : answer;
-      await (ok ? dialog.accept() : dialog.dismiss());
-    } else if (dialog.type() === 'prompt') {
-      await dialog.dismiss();
-    } else {
-      await dialog.accept();
-    }
+    const reply = decide(dialog.type(), dialog.message());
+    if (dialog.type() === 'prompt') await (reply === null ? dialog.dismiss() : dialog.accept(reply));
+    else await (reply ? dialog.accept() : dialog.dismiss());
   });
   return seen;
 }

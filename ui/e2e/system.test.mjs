@@ -17,6 +17,7 @@ import {
   onTesthost,
   openPage,
   readEnvFile,
+  serverEntry,
   shot,
   testhost,
   testhostServer,
@@ -109,9 +110,26 @@ test('the six cards read the server', needsTesthost(), async () => {
 });
 
 test('host name, time zone, NTP, DNS and the hosts file change and read back', needsTesthost(180_000), async () => {
-  const page = await newPage();
+  const page = await ui().newPage({
+    servers: [testhostServer('sys', { name: 'System host' }), testhostServer('sys-b', { name: 'Second host' })],
+    settings,
+  });
   const dialogs = answerDialogs(page, false);
+  await connect(page, 'sys-b');
   await openSystem(page);
+
+  // What is opened for one server is gone after a switch to another: the hosts editor and the host-name field.
+  await page.getByTestId('sys-hosts-edit').click();
+  await page.getByTestId('sys-hosts-text').fill('written while the first server was shown\n');
+  await page.getByTestId('sys-hostname-edit').click();
+  await serverEntry(page, 'sys-b').click();
+  await page.locator('[data-testid="server-entry"][data-server-id="sys-b"].active').waitFor();
+  await page.getByTestId('sys-hostname').waitFor();
+  assert.equal(await page.getByTestId('sys-hosts-text').count(), 0);
+  assert.equal(await page.getByTestId('sys-hostname-input').count(), 0);
+  await serverEntry(page, 'sys').click();
+  await page.getByTestId('sys-hostname').waitFor();
+  assert.equal(await page.getByTestId('sys-hosts-text').count(), 0);
 
   await page.getByTestId('sys-hostname-edit').click();
   await page.getByTestId('sys-hostname-input').fill('bad_name!');
@@ -156,6 +174,8 @@ test('host name, time zone, NTP, DNS and the hosts file change and read back', n
   await page.getByTestId('sys-dns').fill('1.1.1.1, 300.1.1.1, 010.0.0.1');
   await page.getByTestId('sys-dns-apply').click();
   await expectMessage(page, '유효하지 않은 IP: 300.1.1.1, 010.0.0.1');
+  // The refused input stays in its field to be mended.
+  assert.equal(await page.getByTestId('sys-dns').inputValue(), '1.1.1.1, 300.1.1.1, 010.0.0.1');
   await page.getByTestId('sys-dns').fill('1.1.1.1, 9.9.9.9');
   await page.getByTestId('sys-dns-apply').click();
   await expectMessage(page, 'DNS 설정이 적용되었습니다.');
@@ -284,6 +304,17 @@ test('a full upgrade with a locally edited conffile completes unattended and lea
     (text) => text === '최신 상태',
     'nothing left to upgrade',
   );
+
+  // A check that cannot read a source says so: the count it would have renewed is no answer.
+  onTesthost("echo 'deb [trusted=yes] http://127.0.0.1:9/ kvt main' > /etc/apt/sources.list.d/kvt-broken.list");
+  try {
+    await page.getByTestId('sys-update-check').click();
+    await expectMessage(page, /^업데이트 확인 실패: /);
+    assert.equal(await page.getByTestId('sys-upgradable').innerText(), '확인 실패');
+    assert.match(await page.getByTestId('sys-job').innerText(), /업데이트 확인/);
+  } finally {
+    onTesthost('rm -f /etc/apt/sources.list.d/kvt-broken.list');
+  }
 
   // unattended-upgrades is not in the local repository: the failure says so.
   await page.getByTestId('sys-auto').click();

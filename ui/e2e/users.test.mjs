@@ -63,7 +63,7 @@ const keyLogin = (username) =>
 const row = (page, user) => page.locator(`[data-testid="users-row"][data-user="${user}"]`);
 const noticeTexts = (page) =>
   page
-    .getByTestId('users-notices')
+    .getByTestId('notices')
     .locator('.notice')
     .allInnerTexts()
     .catch(() => []);
@@ -124,6 +124,8 @@ test('the list, and the refusals for root, the login user and existing accounts'
   assert.match(sudoRow, /bash/);
   assert.equal(await row(page, 'kvt_sudo').getByTestId('users-state').innerText(), '활성');
   assert.equal(await row(page, 'kvt_sudo').locator('.usr-online-dot').count(), 1, 'the login user is logged in now');
+  // Its sudo rights come from a file in /etc/sudoers.d, not the group: the badge says so.
+  assert.equal(await row(page, 'kvt_sudo').getByTestId('users-sudo').innerText(), 'Yes (규칙)');
 
   // The create form offers only the shells this server has (no zsh, no fish).
   await page.getByTestId('users-add').click();
@@ -210,19 +212,18 @@ test(
     assert.equal(await row(page, 'kvu_alice').getByTestId('users-shell').innerText(), 'sh');
 
     // Groups: a real one is added and checked; one that does not exist is a failure.
-    const prompts = [];
     let answer = 'adm';
-    page.on('dialog', async (dialog) => {
-      prompts.push(dialog.message());
-      await dialog.accept(answer);
-    });
+    const prompts = answerDialogs(page, () => answer);
     await row(page, 'kvu_alice').getByTestId('users-group').click();
     assert.equal(await noticeWith(page, '그룹 추가'), '✓ kvu_alice → adm 그룹 추가 완료');
     assert.match(onTesthost('id -nG kvu_alice'), /\badm\b/);
     answer = 'kvu_nogroup';
     await row(page, 'kvu_alice').getByTestId('users-group').click();
     assert.equal(await noticeWith(page, '그룹 추가 실패'), '✕ 그룹 추가 실패: 그룹이 없습니다: kvu_nogroup');
-    assert.deepEqual(prompts, ['kvu_alice에 추가할 그룹명:', 'kvu_alice에 추가할 그룹명:']);
+    assert.deepEqual(
+      prompts.map((seen) => seen.message),
+      ['kvu_alice에 추가할 그룹명:', 'kvu_alice에 추가할 그룹명:'],
+    );
 
     // Sudo: grant; the only member of sudo cannot lose it; with a second member it can.
     await row(page, 'kvu_alice').getByTestId('users-sudo').click();
@@ -247,7 +248,7 @@ test(
 
     // Delete: the user's own home goes with the account.
     await row(page, 'kvu_alice').getByTestId('users-delete').click();
-    assert.equal(await row(page, 'kvu_alice').locator('.usr-confirm-text').innerText(), '삭제?');
+    assert.equal(await row(page, 'kvu_alice').locator('.inline-confirm-question').innerText(), '삭제?');
     await row(page, 'kvu_alice').getByTestId('users-delete-yes').click();
     assert.equal(await noticeWith(page, 'kvu_alice 계정 삭제'), '✓ kvu_alice 계정 삭제 완료');
     await waitUntil(

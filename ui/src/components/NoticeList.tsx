@@ -1,7 +1,7 @@
 // The notices of a page, floating at the window's lower right corner: they
 // appear and go without moving anything under the pointer.
 import './components.css';
-import type { Notice } from './useNotices';
+import type { Notice } from './noticeCenter';
 
 const PREFIX = { success: '✓ ', error: '✕ ', info: 'ⓘ ' } as const;
 

@@ -2,9 +2,11 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { InlineConfirm } from './InlineConfirm';
+import { QuestionHost } from './QuestionHost';
+import { alert, confirm, pendingQuestions, prompt, withdrawQuestions } from './questions';
 import { JobProgress } from './JobProgress';
 import { StepLog } from './StepLog';
-import { addNotice, MAX_NOTICES, sweepNotices, type Notice } from './useNotices';
+import { addNotice, MAX_NOTICES, sweepNotices, type Notice } from './noticeCenter';
 import { VirtualTable, visibleRange, type Column } from './VirtualTable';
 
 // Each test draws into an empty document.
@@ -107,7 +109,7 @@ describe('VirtualTable', () => {
 });
 
 describe('notice list', () => {
-  const notice = (id: number, until: number): Notice => ({ id, kind: 'info', text: `n${id}`, until });
+  const notice = (id: number, until: number): Notice => ({ id, kind: 'info', text: `n${id}`, until, serverId: null });
   it('keeps the five newest and sweeps the expired', () => {
     let list: Notice[] = [];
     for (let id = 1; id <= 7; id++) list = addNotice(list, notice(id, id * 1000));
@@ -157,5 +159,44 @@ describe('StepLog and JobProgress', () => {
     render(<JobProgress title="패키지 설치" status={status} tail={['Setting up nginx']} error={error} testId="job" />);
     expect(screen.getByTestId('job').textContent).toContain(text);
     expect(screen.getByTestId('job').textContent).toContain('Setting up nginx');
+  });
+});
+
+describe('the question host', () => {
+  it('asks one question at a time, in the language of the navigation, and answers by button or key', async () => {
+    const { rerender } = render(<QuestionHost language="ko" />);
+    let first: boolean | undefined;
+    let second: string | null | undefined;
+    act(() => {
+      void confirm('정말 삭제?\n/var/www/site').then((answer) => (first = answer));
+      void prompt('폴더 이름:', { initial: 'new' }).then((answer) => (second = answer));
+    });
+    expect(screen.getByTestId('question-text').textContent).toBe('정말 삭제?\n/var/www/site');
+    expect(screen.getByTestId('question-ok').textContent).toBe('확인');
+    expect(screen.getByTestId('question-cancel').textContent).toBe('취소');
+    await act(async () => fireEvent.click(screen.getByTestId('question-ok')));
+    expect(first).toBe(true);
+
+    rerender(<QuestionHost language="en" />);
+    expect(screen.getByTestId('question-ok').textContent).toBe('OK');
+    fireEvent.change(screen.getByTestId('question-input'), { target: { value: 'made here' } });
+    await act(async () => fireEvent.submit(screen.getByTestId('question')));
+    expect(second).toBe('made here');
+
+    act(() => alert('저장 완료'));
+    expect(screen.queryByTestId('question-cancel')).toBeNull();
+    await act(async () => fireEvent.keyDown(window, { key: 'Escape' }));
+    expect(pendingQuestions()).toEqual([]);
+  });
+
+  it("withdraws a server's questions once it is no longer shown", async () => {
+    let answer: boolean | undefined;
+    void confirm('확인할까요?', { serverId: 'a' }).then((given) => (answer = given));
+    void confirm('다른 질문', { serverId: 'b' });
+    withdrawQuestions((serverId) => serverId === 'b');
+    await Promise.resolve();
+    expect(answer).toBe(false);
+    expect(pendingQuestions().map((question) => question.serverId)).toEqual(['b']);
+    withdrawQuestions(() => false);
   });
 });

@@ -1,12 +1,15 @@
 // The frame of the UI: the sidebar and a main area of two layers, the
 // terminal workspace (kept for the whole run) and the current page.
 import { Suspense, useMemo, useState } from 'react';
-import { alert } from '../bridge/dialogs';
 import { invoke } from '../bridge/transport';
+import { NoticeHost } from '../components/NoticeHost';
+import { QuestionHost } from '../components/QuestionHost';
+import { alert } from '../components/questions';
+import { ServerScope } from '../lib/runners/pageScope';
 import { fetchServerStatus } from '../lib/runners/serverStatus';
 import { secretsLoaded, useStore } from '../store/appStore';
 import { createConnectFlow } from './connectFlow';
-import { TerminalWorkspace, pageComponent } from './pageTable';
+import { TerminalWorkspace, isServerBound, pageComponent } from './pageTable';
 import { Sidebar } from './Sidebar';
 
 function Loading() {
@@ -15,6 +18,8 @@ function Loading() {
 
 export function Shell() {
   const currentPage = useStore((state) => state.currentPage);
+  const activeServerId = useStore((state) => state.activeServerId);
+  const language = useStore((state) => state.settings.language) || 'ko';
   const [pending, setPending] = useState<ReadonlySet<string>>(new Set());
   const flow = useMemo(
     () =>
@@ -30,6 +35,7 @@ export function Shell() {
   );
   const showTerminal = currentPage === 'terminal' && TerminalWorkspace !== null;
   const Page = showTerminal ? null : pageComponent(currentPage);
+  const pageKey = currentPage === 'edit-server' ? 'add-server' : currentPage;
 
   return (
     <div className="shell" data-testid="app-root">
@@ -43,15 +49,19 @@ export function Shell() {
           </div>
         )}
         {Page && (
-          <div className="main-layer" key={currentPage === 'edit-server' ? 'add-server' : currentPage}>
+          <div className="main-layer" key={pageKey}>
             <Suspense fallback={<Loading />}>
-              {/* The page table makes each page's component once and hands out that same one. */}
-              {/* eslint-disable-next-line react-hooks/static-components */}
-              <Page />
+              <ServerScope page={pageKey} serverBound={isServerBound(pageKey)}>
+                {/* The page table makes each page's component once and hands out that same one. */}
+                {/* eslint-disable-next-line react-hooks/static-components */}
+                <Page />
+              </ServerScope>
             </Suspense>
           </div>
         )}
       </main>
+      <NoticeHost serverId={activeServerId} />
+      <QuestionHost language={language} />
     </div>
   );
 }

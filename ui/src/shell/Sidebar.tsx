@@ -3,7 +3,7 @@
 import { APP_NAME } from '../appIdentity';
 import { ChevronsLeft, ChevronsRight, Plus, Server } from 'lucide-react';
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { confirm } from '../bridge/dialogs';
+import { confirm } from '../components/questions';
 import { useStore } from '../store/appStore';
 import { NAV_GROUPS, clampSidebarWidth, isCollapsed, label, sidebarTexts, toggledWidth } from './navigation';
 import { hasPage } from './pageTable';

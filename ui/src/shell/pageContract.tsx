@@ -40,9 +40,11 @@ export {
   type ActiveServer,
 } from '../lib/runners/activeServer';
 export { usePageData, type LoadContext, type PageData } from '../lib/runners/usePageData';
-export { useAction, type ActionContext, type Actions } from '../lib/runners/useAction';
+export { useAction, type ActionContext, type Actions, type Report } from '../lib/runners/useAction';
 export { useLater } from '../lib/runners/useLater';
-export { alert, confirm, saveFileDialog } from '../bridge/dialogs';
+export { saveFileDialog } from '../bridge/dialogs';
+export { alert, confirm, prompt } from '../components/questions';
+export { tell, type NoticeKind } from '../components/noticeCenter';
 export { PulseDot } from './PulseDot';
 export { alertsChanged } from './useAlertCounts';
 export { usePendingUpdates, type PendingUpdatesState } from './usePendingUpdates';

@@ -62,3 +62,11 @@ const hasTerminal = terminalLoader !== undefined;
 
 /** The terminal workspace, created once and kept for the whole run; null until it is built. */
 export const TerminalWorkspace = terminalLoader ? lazy(terminalLoader) : null;
+
+// Pages that are not about the active server keep their state when it changes.
+const NOT_SERVER_BOUND: ReadonlySet<string> = new Set(['add-server', 'edit-server', 'settings']);
+
+/** A page whose forms, editors and questions belong to the active server: drawn afresh for each one. */
+export function isServerBound(pageId: string): boolean {
+  return !NOT_SERVER_BOUND.has(pageId);
+}

@@ -1,5 +1,5 @@
 // The one store of the running UI, built from storage before the first draw.
-import { alert } from '../bridge/dialogs';
+import { alert } from '../components/questions';
 import { createPersistence } from './persistenceLoop';
 import { DATA_KEY, parsePersisted, readStorage } from './persistence';
 import { SecretVault, platformCredentials } from './secretVault';

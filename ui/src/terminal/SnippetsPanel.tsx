@@ -2,7 +2,7 @@
 // snippets, favourites, and a click that pastes or runs one in the active tab.
 import { Code2, Plus, Search, Trash2, X } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { confirm } from '../bridge/dialogs';
+import { confirm } from '../components/questions';
 import { useStore } from '../store/appStore';
 import { readStorage, writeStorage } from '../store/persistence';
 import type { Snippet } from '../store/types';

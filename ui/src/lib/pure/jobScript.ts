@@ -24,21 +24,43 @@ export function aptGet(args: string): string {
 }
 
 /**
+ * The private folder of the running account's jobs: ~/.kovrane/jobs (root's
+ * own for root jobs), made with mode 700 and used only while it is a real
+ * folder of that account's that nobody else may enter. A shared folder such
+ * as /tmp would let another account plant a "finished" job for the page to
+ * find.
+ */
+const JOB_BASE = [
+  'kv_home=$(getent passwd "$(id -u)" | cut -d: -f6)',
+  '[ -n "$kv_home" ] && [ -d "$kv_home" ] || { echo "작업 폴더를 만들 홈 폴더가 없습니다"; exit 1; }',
+  'kv_base="$kv_home/.kovrane/jobs"',
+  'mkdir -p -m 700 -- "$kv_base" 2>/dev/null',
+  'if [ -L "$kv_home/.kovrane" ] || [ -L "$kv_base" ] || [ ! -d "$kv_base" ] || [ "$(stat -c %u -- "$kv_base")" != "$(id -u)" ] || [ "$(stat -c %u -- "$kv_home/.kovrane")" != "$(id -u)" ]; then',
+  '  echo "작업 폴더가 이 계정만의 것이 아닙니다: $kv_base"; exit 1',
+  'fi',
+  'chmod 700 -- "$kv_home/.kovrane" "$kv_base" || exit 1',
+].join('\n');
+
+/** A job folder's path as the starter and the finder print it. */
+export const JOB_DIR = /^\/(?:.*\/)?\.kovrane\/jobs\/job-[A-Za-z0-9]+$/;
+
+/**
  * The starter: copies the script (which arrives as a secret file, so its
- * length is not bound by the command line) into a fresh private directory and
- * starts it detached. Prints the directory as "KOVRANE_JOB=<dir>".
+ * length is not bound by the command line) into a fresh folder in the private
+ * job folder and starts it detached. Prints the folder as "KOVRANE_JOB=<dir>".
  *
  * `files` names further secrets the job needs while it runs (a password's
- * option file): each is copied into the directory under its name, where the
+ * option file): each is copied into the folder under its name, where the
  * script finds it as "$KOVRANE_JOB_DIR/<name>"; the script removes it once
- * used, and the directory goes when the job was read to its end.
+ * used, and the folder goes when the job was read to its end.
  */
 export function startJobCommand(files: readonly string[] = []): string {
   for (const name of files) {
     if (!/^KOVRANE_[A-Z0-9_]+$/.test(name) || name === JOB_SCRIPT) throw new Error(`잘못된 작업 파일 이름: ${name}`);
   }
   return [
-    'd=$(mktemp -d /tmp/kovrane-job-XXXXXXXXXX) || exit 1',
+    JOB_BASE,
+    'd=$(mktemp -d "$kv_base/job-XXXXXXXXXX") || exit 1',
     `cp -- "$${JOB_SCRIPT}" "$d/script" || exit 1`,
     ...files.map((name) => `cp -- "$${name}" "$d/${name}" || exit 1`),
     // The status goes to a temporary name first, so a reader never sees it half written.
@@ -112,14 +134,20 @@ export function taskScript(task: string, script: string): string {
   return `${TASK_LINE}${task}\n${script}`;
 }
 
-/** Lists every job directory whose script names a task: "KOVRANE_FOUND_JOB=<dir> <status or running> <task>". */
+/**
+ * Lists every job folder of the private job folder whose script names a task,
+ * each a real folder of the running account's: "KOVRANE_FOUND_JOB=<status or
+ * running> <task> <dir>".
+ */
 export const FIND_JOBS_COMMAND = [
-  'for d in /tmp/kovrane-job-*; do',
-  '  [ -f "$d/script" ] || continue',
+  JOB_BASE,
+  'for d in "$kv_base"/job-*; do',
+  '  [ -d "$d" ] && [ ! -L "$d" ] && [ -f "$d/script" ] && [ ! -L "$d/script" ] || continue',
+  '  [ "$(stat -c %u -- "$d")" = "$(id -u)" ] && [ "$(stat -c %u -- "$d/script")" = "$(id -u)" ] || continue',
   `  t=$(sed -n '1s/^${TASK_LINE}//p' "$d/script")`,
   '  [ -n "$t" ] || continue',
   '  s=$(cat "$d/status" 2>/dev/null)',
-  '  echo "KOVRANE_FOUND_JOB=$d ${s:-running} $t"',
+  '  echo "KOVRANE_FOUND_JOB=${s:-running} $t $d"',
   'done',
 ].join('\n');
 
@@ -133,8 +161,9 @@ export interface FoundJob {
 export function parseFoundJobs(output: string): FoundJob[] {
   const found: FoundJob[] = [];
   for (const line of lines(output)) {
-    const match = /^KOVRANE_FOUND_JOB=(\/tmp\/kovrane-job-[A-Za-z0-9]+) (running|\d+) ([A-Za-z0-9.:_-]+)$/.exec(line.trim());
-    if (match) found.push({ dir: match[1], status: match[2] === 'running' ? null : Number(match[2]), task: match[3] });
+    const match = /^KOVRANE_FOUND_JOB=(running|\d+) ([A-Za-z0-9.:_-]+) (\/.*)$/.exec(line.trim());
+    if (match && JOB_DIR.test(match[3]))
+      found.push({ dir: match[3], status: match[1] === 'running' ? null : Number(match[1]), task: match[2] });
   }
   return found;
 }

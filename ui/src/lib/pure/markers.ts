@@ -58,3 +58,14 @@ export function withoutMarkers(output: string | null | undefined): string {
 export function lastLines(output: string | null | undefined, count = 10): string {
   return lines(withoutMarkers(output)).slice(-count).join('\n');
 }
+
+/** The line the core puts after an output it cut at its size limit (the first bytes are kept). */
+export const CUT_LINE = '... (output truncated) ...';
+
+/** The output up to the core's cut, without the line the cut broke; `cut` says whether it was cut. */
+export function beforeCut(output: string): { text: string; cut: boolean } {
+  const at = output.indexOf(`\n${CUT_LINE}`);
+  if (at < 0) return { text: output, cut: false };
+  const kept = output.slice(0, at);
+  return { text: kept.slice(0, kept.lastIndexOf('\n') + 1), cut: true };
+}

@@ -66,3 +66,34 @@ describe('createRefreshGate', () => {
     expect(calls).toBe(2);
   });
 });
+
+describe('again (after a change)', () => {
+  it('reads once more after a running refresh, however often asked, and a tick meanwhile adds nothing', async () => {
+    const { refresh, started, finish } = controlledRefresh();
+    const gate = createRefreshGate(refresh);
+    const before = gate.tick('a');
+    const first = gate.again('a');
+    const second = gate.again('a');
+    await gate.tick('a');
+    expect(started).toEqual(['a']);
+    finish(0);
+    await before;
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(started).toEqual(['a', 'a']);
+    // The operator's refresh meanwhile joins the read that follows the change.
+    const joined = gate.now('a');
+    finish(1);
+    await Promise.all([first, second, joined]);
+    expect(started).toEqual(['a', 'a']);
+  });
+
+  it('reads at once when nothing runs', async () => {
+    const { refresh, started, finish } = controlledRefresh();
+    const gate = createRefreshGate(refresh);
+    const done = gate.again('b');
+    expect(started).toEqual(['b']);
+    finish(0);
+    await done;
+  });
+});

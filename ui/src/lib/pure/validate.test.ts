@@ -5,7 +5,6 @@ import {
   checkDatabaseUser,
   checkDomain,
   checkEmail,
-  checkGroupName,
   checkHostName,
   checkIpv4,
   checkPasswordCharacters,
@@ -26,12 +25,11 @@ const table: [string, Check, string[], string[]][] = [
   ],
   ['host name', checkHostName, ['web1', 'web-1.example.com', '1host'], ['', '-web', 'web_1', 'web 1', 'a..b', 'x'.repeat(254)]],
   [
-    'user name',
+    'account or group name',
     checkUserName,
-    ['alice', 'www-data', 'a_1', 'a'.repeat(32)],
-    ['', 'Alice', '1abc', '-x', 'a b', 'a$', 'a'.repeat(33), 'root;id'],
+    ['alice', 'www-data', 'a_1', 'a'.repeat(32), 'Alice', 'john.doe', '1abc', 'sudo', 'web_admins', '_apt'],
+    ['', '-x', 'a b', 'a$', 'a'.repeat(33), 'root;id', 'a/b', '1000', '.', '..', 'a:b', "a'b"],
   ],
-  ['group name', checkGroupName, ['sudo', 'web_admins'], ['Sudo', '', 'a/b']],
   ['database name', checkDatabaseName, ['wp_site1', 'DB', 'a'.repeat(64)], ['', 'my-db', 'a`b', "a'b", 'a b', 'a'.repeat(65)]],
   ['database user', checkDatabaseUser, ['wp_user'], ['', 'a@b', 'a'.repeat(33)]],
   [

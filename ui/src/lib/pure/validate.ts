@@ -33,13 +33,15 @@ export function parseAliasList(text: string): { aliases: string[] } | { error: s
   return { aliases: [...new Set(aliases)] };
 }
 
-/** Debian's account name rule (adduser's default): a lower-case letter, then lower-case letters, digits, "-" or "_"; at most 32. */
+/**
+ * An account or group name as useradd, usermod and chown take it (the one
+ * check for both): letters, digits, ".", "_" and "-", 1 to 32 of them; never
+ * beginning with "-" (it would be read as an option), never all digits (tools
+ * read those as IDs), never "." or "..".
+ */
 export function checkUserName(name: string): string | null {
-  return /^[a-z][a-z0-9_-]{0,31}$/.test(name) ? null : '사용자 이름은 소문자로 시작하고 소문자, 숫자, -, _ 만 쓸 수 있습니다 (최대 32자)';
-}
-
-export function checkGroupName(name: string): string | null {
-  return /^[a-z][a-z0-9_-]{0,31}$/.test(name) ? null : '그룹 이름은 소문자로 시작하고 소문자, 숫자, -, _ 만 쓸 수 있습니다 (최대 32자)';
+  const ok = /^[A-Za-z0-9._-]{1,32}$/.test(name) && !name.startsWith('-') && !/^\d+$/.test(name) && name !== '.' && name !== '..';
+  return ok ? null : '계정 이름은 영문, 숫자, ., _, - 만 쓸 수 있습니다 (1-32자, -로 시작하거나 숫자만으로 된 이름은 안 됩니다)';
 }
 
 /** A database name: letters, digits and "_", at most 64 (the server's limit). */

@@ -76,6 +76,29 @@ describe('usePageData', () => {
     expect(result.current.error).toBeNull();
   });
 
+  it('says whether the active server has answered yet, so a page shows loading rather than an empty list', async () => {
+    const { load, calls } = controlledLoads<string[]>();
+    const { result } = renderHook(() => useData(load));
+    expect(result.current).toMatchObject({ data: [], loaded: false });
+    await act(async () => calls[0].resolve([]));
+    expect(result.current).toMatchObject({ data: [], loaded: true });
+    select('b', ['a', 'b']);
+    expect(result.current.loaded).toBe(false);
+    await act(async () => calls[1].reject('거부됨'));
+    expect(result.current).toMatchObject({ loaded: true, error: '거부됨' });
+  });
+
+  it('after a change, reads again once the running load has ended', async () => {
+    const { load, calls } = controlledLoads<string[]>();
+    const { result } = renderHook(() => useData(load));
+    act(() => result.current.reload());
+    expect(calls).toHaveLength(1);
+    await act(async () => calls[0].resolve(['before the change']));
+    expect(calls).toHaveLength(2);
+    await act(async () => calls[1].resolve(['after the change']));
+    expect(result.current.data).toEqual(['after the change']);
+  });
+
   it('applies nothing once the page is gone', async () => {
     const { load, calls } = controlledLoads<string[]>();
     const { unmount } = renderHook(() => useData(load));

@@ -6,6 +6,7 @@
 // never the job.
 import {
   followJobCommand,
+  JOB_DIR,
   JOB_POLL_MS,
   JOB_TAIL_LINES,
   JOB_SCRIPT,
@@ -34,8 +35,9 @@ export async function startJob(serverId: string, script: string, root: boolean, 
   const result = await runWithSecrets(serverId, command, { ...files, [JOB_SCRIPT]: script }, root);
   const dir = lines(result?.stdout)
     .map((line) => line.trim())
-    .find((line) => /^KOVRANE_JOB=\/tmp\/kovrane-job-[A-Za-z0-9]+$/.test(line))
-    ?.slice('KOVRANE_JOB='.length);
+    .filter((line) => line.startsWith('KOVRANE_JOB='))
+    .map((line) => line.slice('KOVRANE_JOB='.length))
+    .find((path) => JOB_DIR.test(path));
   if (!dir) throw new Error(`작업을 시작하지 못했습니다: ${(result?.stdout ?? '').trim()}`);
   return { serverId, dir, root };
 }

@@ -113,7 +113,9 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
       const script = 'echo "as $(id -u)"\nsleep 2\necho second\nexit 3\n';
       const result = await kit.job.runJob(id, script, { root: true, pollMs: 300, onProgress: (state) => seen.push(state.status) });
       expect(result).toMatchObject({ status: 3, tail: ['as 0', 'second'] });
-      expect(result.dir).toMatch(/^\/tmp\/kovrane-job-/);
+      // In root's own job folder, which only root may enter.
+      expect(result.dir).toMatch(/^\/root\/\.kovrane\/jobs\/job-[A-Za-z0-9]+$/);
+      expect(await kit.run.run(id, 'stat -c %a:%u /root/.kovrane/jobs', true)).toBe('700:0\n');
       // It was polled while it ran: the starting call did not wait for it.
       expect(seen.slice(0, -1)).toContain(null);
       expect(await kit.run.run(id, `test -e ${result.dir} || echo gone`, true)).toBe('gone\n');
@@ -161,6 +163,27 @@ describe.skipIf(sshd === null)('runners on the test sshd (needs KOVRANE_TEST_SSH
       expect(result).toMatchObject({ status: 4, tail: ['finished'] });
       expect(await kit.job.findJobs(id, 'tests:', true)).not.toContainEqual(expect.objectContaining({ dir: left.dir }));
       expect(() => kit.jobScript.taskScript('bad task; rm', 'true')).toThrow();
+    });
+
+    it('never finds a job another account planted where jobs once lay, nor in a job folder that is not its own', async () => {
+      // Written by the login user, not root: a "finished upgrade" the page must not report.
+      const planted = '/tmp/kovrane-job-Planted0001';
+      await kit.run.run(
+        id,
+        `mkdir -p ${planted} && printf '# KOVRANE_TASK=tests:planted\\n' >${planted}/script && echo 0 >${planted}/status`,
+      );
+      try {
+        expect(await kit.job.findJobs(id, 'tests:', true)).toEqual([]);
+        // The login user's own job folder, swapped for a link to another folder, is refused.
+        await kit.run.run(
+          id,
+          'rm -rf ~/.kovrane && mkdir -p /tmp/kvt-elsewhere-$(id -u) ~/.kovrane && ln -s /tmp/kvt-elsewhere-$(id -u) ~/.kovrane/jobs',
+        );
+        await expect(kit.job.findJobs(id, 'tests:', false)).resolves.toEqual([]);
+        await expect(kit.job.startJob(id, 'true', false)).rejects.toThrow(/작업 폴더가 이 계정만의 것이 아닙니다/);
+      } finally {
+        await kit.run.run(id, `rm -rf ${planted} ~/.kovrane /tmp/kvt-elsewhere-$(id -u)`);
+      }
     });
 
     it('builds apt-get without questions and with the lock timeout', () => {

@@ -1,8 +1,8 @@
-// A page's data for the active server: loaded when the page is shownRef and
+// A page's data for the active server: loaded when the page is shown and
 // again whenever the active server or its connected state changes, on the
 // refresh button, and on a timer when the page polls. One load per server at
 // a time: a tick that finds one running is dropped, a refresh asked for by
-// the operator joins it. Answers reach the page only while it is shownRef and
+// the operator joins it. Answers reach the page only while it is shown and
 // their server is still the active, connected one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isActiveAndConnected } from './activeServer';
@@ -22,26 +22,31 @@ export interface LoadContext<T> {
 export interface PageDataOptions<T> {
   /** The data before anything was read (also for each new server). */
   initial: () => T;
-  /** Poll every this many milliseconds while the page is shownRef and connected. */
+  /** Poll every this many milliseconds while the page is shown and connected. */
   intervalMs?: number;
   /** What stays of the data while the server is not connected; the default drops it all. */
   whenDisconnected?: (previous: T) => T;
 }
 
 export interface PageData<T> {
-  /** Data of the active server only: nothing of one server is ever shownRef for another. */
+  /** Data of the active server only: nothing of one server is ever shown for another. */
   data: T;
   /** A load asked for by opening, a server change or the refresh button is running. */
   loading: boolean;
   /** The last load's failure, null once a load succeeds. */
   error: string | null;
+  /** A load for this server has ended (answered or failed): before that, empty data means "not read yet". */
+  loaded: boolean;
   refresh(): void;
+  /** After a change: a load that starts once any running one ended, so it reads the server as changed. */
+  reload(): void;
 }
 
 interface Held<T> {
   serverId: string | null;
   data: T;
   error: string | null;
+  loaded: boolean;
 }
 
 /**
@@ -55,7 +60,7 @@ export function usePageData<T>(
   options: PageDataOptions<T>,
 ): PageData<T> {
   const [empty] = useState(options.initial);
-  const [held, setHeld] = useState<Held<T>>(() => ({ serverId, data: empty, error: null }));
+  const [held, setHeld] = useState<Held<T>>(() => ({ serverId, data: empty, error: null, loaded: false }));
   const [loading, setLoading] = useState(false);
   const shownRef = useShown();
   // The newest `load` and options, for the gate made once.
@@ -69,7 +74,7 @@ export function usePageData<T>(
       createRefreshGate(async (id) => {
         const current = () => shownRef.current && isActiveAndConnected(id);
         if (!current()) return;
-        const fresh = (): Held<T> => ({ serverId: id, data: latest.current.options.initial(), error: null });
+        const fresh = (): Held<T> => ({ serverId: id, data: latest.current.options.initial(), error: null, loaded: false });
         const update = (change: (previous: T) => T) => {
           if (!current()) return;
           setHeld((previous) => {
@@ -81,9 +86,10 @@ export function usePageData<T>(
         try {
           const answer = await latest.current.load({ serverId: id, current, update });
           if (answer !== undefined) update(() => answer as T);
+          if (current()) setHeld((previous) => (previous.serverId === id ? { ...previous, loaded: true } : previous));
         } catch (error) {
           if (!current()) return;
-          setHeld((previous) => ({ ...(previous.serverId === id ? previous : fresh()), error: errorText(error) || '오류' }));
+          setHeld((previous) => ({ ...(previous.serverId === id ? previous : fresh()), error: errorText(error) || '오류', loaded: true }));
         }
       }),
     [shownRef],
@@ -96,7 +102,9 @@ export function usePageData<T>(
       setLoading(false);
       return;
     }
-    setHeld((previous) => (previous.serverId === serverId ? previous : { serverId, data: latest.current.options.initial(), error: null }));
+    setHeld((previous) =>
+      previous.serverId === serverId ? previous : { serverId, data: latest.current.options.initial(), error: null, loaded: false },
+    );
     let running = true;
     setLoading(true);
     void gate.now(serverId).finally(() => {
@@ -110,14 +118,26 @@ export function usePageData<T>(
     };
   }, [serverId, connected, gate]);
 
-  const refresh = useCallback(() => {
-    if (!serverId || !connected) return;
-    setLoading(true);
-    void gate.now(serverId).finally(() => {
-      if (shownRef.current && isActiveAndConnected(serverId)) setLoading(false);
-    });
-  }, [serverId, connected, gate, shownRef]);
+  const ask = useCallback(
+    (read: (id: string) => Promise<void>) => {
+      if (!serverId || !connected) return;
+      setLoading(true);
+      void read(serverId).finally(() => {
+        if (shownRef.current && isActiveAndConnected(serverId)) setLoading(false);
+      });
+    },
+    [serverId, connected, shownRef],
+  );
+  const refresh = useCallback(() => ask(gate.now), [ask, gate]);
+  const reload = useCallback(() => ask(gate.again), [ask, gate]);
 
   const mine = held.serverId === serverId;
-  return { data: mine ? held.data : empty, loading, error: mine ? held.error : null, refresh };
+  return {
+    data: mine ? held.data : empty,
+    loading,
+    error: mine ? held.error : null,
+    loaded: mine && held.loaded,
+    refresh,
+    reload,
+  };
 }

@@ -71,7 +71,9 @@ export function ServerEditor({ editedId }: { editedId: string | null }) {
     setTesting(true);
     try {
       const answer = await invoke<string>('test_connection', { config: buildRecord(form, newId()) });
-      setResult({ ok: true, text: `✓ ${answer || '연결 성공'}` });
+      // The core answers "connected" and the server's uname: the operator reads the first in Korean.
+      const detail = (answer ?? '').replace(/^connected\b\s*/, '').trim();
+      setResult({ ok: true, text: detail ? `✓ 연결 성공\n${detail}` : '✓ 연결 성공' });
     } catch (error) {
       setResult({ ok: false, text: `✕ ${errorText(error)}` });
     } finally {

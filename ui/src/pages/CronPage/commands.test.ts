@@ -83,7 +83,17 @@ describe('crontab changes', () => {
 });
 
 describe('run now', () => {
-  it('runs the command as the crontab user under sh, the command one quoted word', () => {
-    expect(runNowCommand('www-data', `echo "it's"  $HOME`)).toBe(`runuser -u 'www-data' -- sh -c 'echo "it'\\''s"  $HOME' 2>&1`);
+  it('runs the command from its file as the crontab user under sh: the command never stands in the text', () => {
+    expect(runNowCommand('www-data')).toBe(`runuser -u 'www-data' -- sh -c "$(cat -- "$KOVRANE_CRONCMD")" 2>&1`);
+    // The file's text reaches sh as one argument, exactly (a stand-in for runuser passes it on).
+    const command = `printf '%s|' "it's"  'pw=$3cr3t' "\\t"`;
+    writeFileSync(path.join(dir, 'cmd'), command);
+    writeFileSync(path.join(dir, 'runuser'), '#!/bin/sh\nshift 3\nexec "$@"\n');
+    chmodSync(path.join(dir, 'runuser'), 0o755);
+    const output = execFileSync('sh', ['-c', runNowCommand('www-data')], {
+      encoding: 'utf8',
+      env: { ...process.env, PATH: `${dir}:${process.env.PATH}`, KOVRANE_CRONCMD: path.join(dir, 'cmd') },
+    });
+    expect(output).toBe("it's|pw=$3cr3t|\\t|");
   });
 });

@@ -1,11 +1,26 @@
 // The Cron page's command texts, all run as root. The crontab user is one of
-// the page's fixed names; the line to add or delete travels in an owner-only
-// file ($KOVRANE_CRONLINE), never in the text: no shell's echo rewrites it
-// and no sudo log shows it. A crontab that cannot be read is never replaced.
+// the server's own accounts (root, www-data and those of UID 1000 and up) and
+// enters as one quoted word after the account-name check; the line to add or
+// delete, and the command run now, travel in owner-only files
+// ($KOVRANE_CRONLINE, $KOVRANE_CRONCMD), never in the text: no shell's echo
+// rewrites them and no sudo log shows them. A crontab that cannot be read is
+// never replaced.
 import { shellQuote } from '../../lib/pure/quote';
 
-export const CRON_USERS = ['root', 'www-data', 'ubuntu'] as const;
-export type CronUser = (typeof CRON_USERS)[number];
+/** The account chosen first: always there. */
+export const FIRST_USER = 'root';
+export type CronUser = string;
+
+/** The variable naming the file that holds the command run now. */
+export const COMMAND_FILE = 'KOVRANE_CRONCMD';
+
+/** The secret for a run now: the entry's command as written. */
+export function commandSecret(command: string): Record<string, string> {
+  return { [COMMAND_FILE]: command };
+}
+
+/** The system crontabs: cron reads them, with a user field, besides the users' own. */
+const SYSTEM_TABLES = '/etc/crontab /etc/cron.d/*';
 
 /** The variable naming the file that holds the one line added or deleted. */
 export const LINE_FILE = 'KOVRANE_CRONLINE';
@@ -15,11 +30,16 @@ export function lineSecret(line: string): Record<string, string> {
   return { [LINE_FILE]: `${line}\n` };
 }
 
-/** Which crontab users exist, then the user's crontab in Base64 (or why there is none). */
+/**
+ * The accounts a crontab is offered for (root, www-data, UID 1000 and up but
+ * not "nobody"), the user's crontab in Base64 (or why there is none), and each
+ * system crontab as its path and its Base64 text.
+ */
 export function listCommand(user: CronUser): string {
   const name = shellQuote(user);
   return [
-    `for u in ${CRON_USERS.map(shellQuote).join(' ')}; do id -u -- "$u" >/dev/null 2>&1 && echo "USER:$u"; done`,
+    `getent passwd | awk -F: '$3 == 0 || $1 == "www-data" || ($3 >= 1000 && $3 != 65534) {print "USER:" $1}'`,
+    `for f in ${SYSTEM_TABLES}; do [ -f "$f" ] && [ -r "$f" ] && printf 'SYSTAB:%s:%s\\n' "$(base64 -w0 -- "$f")" "$f"; done`,
     `if ! id -u -- ${name} >/dev/null 2>&1; then echo NOUSER`,
     'elif d=$(mktemp -d); then',
     `  if crontab -u ${name} -l >"$d/tab" 2>"$d/err"; then echo "CRONTAB:$(base64 -w0 "$d/tab")"`,
@@ -75,7 +95,7 @@ export function deleteCommand(user: CronUser): string {
   ].join('\n');
 }
 
-/** The entry's command as cron would run it: by the crontab's user, under sh. */
-export function runNowCommand(user: CronUser, command: string): string {
-  return `runuser -u ${shellQuote(user)} -- sh -c ${shellQuote(command)} 2>&1`;
+/** The entry's command (from its file) as cron would run it: by the crontab's user, under sh. */
+export function runNowCommand(user: CronUser): string {
+  return `runuser -u ${shellQuote(user)} -- sh -c "$(cat -- "$${COMMAND_FILE}")" 2>&1`;
 }

@@ -1,9 +1,10 @@
-// Crontabs of root, www-data and ubuntu on the active server: add from a
-// preset or an expression, delete an entry, run an entry now as its user.
-import { Clock, LoaderCircle, Play, Plus, Trash2 } from 'lucide-react';
+// Crontabs of the active server's accounts (root, www-data and UID 1000 and
+// up): add from a preset or an expression, delete an entry, run an entry now
+// as its user; the system crontabs shown read only, with their file names.
+import { Clock, LoaderCircle, Lock, Play, Plus, Trash2 } from 'lucide-react';
+import { Panel } from '../../components/Panel';
 import { useState } from 'react';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
-import { CRON_USERS, type CronUser } from './commands';
 import './CronPage.css';
 import { describeSchedule } from './parse';
 import { DEFAULT_EXPRESSION, DEFAULT_PRESET, PRESETS } from './presets';
@@ -24,7 +25,8 @@ export default function CronPage() {
 
   if (!serverId || !connected) return <NotConnected icon={<Clock size={36} strokeWidth={1.5} />} />;
 
-  const known = cron.present.length > 0;
+  // Until the server has answered, the chosen account is the only one offered.
+  const users = cron.present.includes(cron.user) ? cron.present : [cron.user, ...cron.present];
   const state = cron.state;
 
   return (
@@ -34,12 +36,12 @@ export default function CronPage() {
         <select
           className="select cron-user"
           value={cron.user}
-          onChange={(event) => cron.setUser(event.target.value as CronUser)}
+          onChange={(event) => cron.setUser(event.target.value)}
           data-testid="cron-user"
         >
-          {CRON_USERS.map((user) => (
+          {users.map((user) => (
             <option key={user} value={user}>
-              {known && !cron.present.includes(user) ? `${user} (없음)` : user}
+              {user}
             </option>
           ))}
         </select>
@@ -187,6 +189,28 @@ export default function CronPage() {
           ))
         )}
       </div>
+      {cron.system.length > 0 && (
+        <Panel title="시스템 크론탭 (읽기 전용)" icon={<Lock size={13} />} className="cron-system" testId="cron-system">
+          {cron.system.map((tab) => (
+            <div key={tab.file} className="cron-system-file" data-testid="cron-system-file" data-file={tab.file}>
+              <div className="mono cron-system-name">{tab.file}</div>
+              {tab.entries.map((entry) => (
+                <div key={`${entry.line}`} className="cron-entry cron-entry-system" data-testid="cron-system-entry">
+                  <Clock size={16} className="cron-entry-icon" />
+                  <div className="cron-entry-text">
+                    <div>
+                      <span className="cron-describe">{describeSchedule(entry.schedule)}</span>
+                      <span className="mono cron-schedule">{entry.schedule}</span>
+                      <span className="badge cron-system-user">{entry.user}</span>
+                    </div>
+                    <div className="mono cron-command">{entry.command}</div>
+                  </div>
+                </div>
+              ))}
+            </div>
+          ))}
+        </Panel>
+      )}
     </div>
   );
 }

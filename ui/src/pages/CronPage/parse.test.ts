@@ -90,3 +90,24 @@ describe('real listings', () => {
     expect(fixture('list-ubuntu-absent.txt').state).toEqual({ kind: 'absent' });
   });
 });
+
+// Captured on the test server: the accounts a crontab is offered for (root,
+// www-data, UID 1000 and up) and Debian's system crontabs, which name the
+// account each line runs as.
+describe('the server’s accounts and system crontabs', () => {
+  const listing = parseListing(readFileSync(path.join(__dirname, 'fixtures', 'list-root-system.txt'), 'utf8'));
+  it('offers the real accounts, not made-up ones', () => {
+    expect(listing.present).toEqual(['root', 'www-data', 'kvt_pass', 'kvt_sudo', 'kvt_nopw', 'kvt_key', 'kvt_su']);
+    expect(listing.state).toEqual({ kind: 'entries', entries: [] });
+  });
+  it('reads each system crontab with its file name and each line’s account', () => {
+    expect(listing.system.map((tab) => tab.file)).toEqual(['/etc/crontab', '/etc/cron.d/certbot', '/etc/cron.d/php']);
+    expect(listing.system[0].entries[0]).toEqual({
+      schedule: '17 * * * *',
+      user: 'root',
+      command: 'cd / && run-parts --report /etc/cron.hourly',
+      line: 18,
+    });
+    expect(listing.system[1].entries[0]).toMatchObject({ schedule: '0 */12 * * *', user: 'root' });
+  });
+});

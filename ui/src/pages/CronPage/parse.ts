@@ -20,10 +20,26 @@ export interface CronEntry {
 
 export type CrontabState = { kind: 'entries'; entries: CronEntry[] } | { kind: 'absent' } | { kind: 'failed'; error: string };
 
+/** A line of a system crontab: it names the account it runs as. */
+export interface SystemEntry {
+  schedule: string;
+  user: string;
+  command: string;
+  line: number;
+}
+
+/** A system crontab (/etc/crontab, /etc/cron.d/*), shown as read. */
+export interface SystemTab {
+  file: string;
+  entries: SystemEntry[];
+}
+
 export interface CronListing {
-  /** The crontab users that exist on the server. */
+  /** The accounts a crontab is offered for, as the server lists them. */
   present: string[];
   state: CrontabState;
+  /** The system crontabs with at least one entry. */
+  system: SystemTab[];
 }
 
 const ASSIGNMENT = /^[A-Za-z_][A-Za-z0-9_]*\s*=/;
@@ -51,20 +67,40 @@ export function parseCrontab(text: string): CronEntry[] {
   return text.split('\n').flatMap((raw, index) => parseCronLine(raw, index + 1) ?? []);
 }
 
-/** The listing command's output: USER:, then CRONTAB:<base64> or NOUSER or NOCRONTAB or ERROR:<text>. */
+/** The entries of a system crontab's text: after the schedule, the account, then the command. */
+export function parseSystemTab(text: string): SystemEntry[] {
+  return parseCrontab(text).flatMap((entry) => {
+    const match = /^(\S+)[ \t]+(\S.*)$/.exec(entry.command);
+    return match ? [{ schedule: entry.schedule, user: match[1], command: match[2], line: entry.line }] : [];
+  });
+}
+
+/** "SYSTAB:<base64>:<path>" lines: each system crontab that has entries, in the order listed. */
+function systemTabs(output: string): SystemTab[] {
+  return taggedLines(output, 'SYSTAB').flatMap((tagged) => {
+    const colon = tagged.indexOf(':');
+    const text = decodeBase64Utf8(tagged.slice(0, colon));
+    const entries = colon > 0 && text !== null ? parseSystemTab(text) : [];
+    return entries.length ? [{ file: tagged.slice(colon + 1), entries }] : [];
+  });
+}
+
+/** The listing command's output: USER: and SYSTAB: lines, then CRONTAB:<base64> or NOUSER or NOCRONTAB or ERROR:<text>. */
 export function parseListing(output: string): CronListing {
   const present = taggedLines(output, 'USER');
+  const system = systemTabs(output);
   const all = nonEmptyLines(output);
-  if (all.includes('NOUSER')) return { present, state: { kind: 'absent' } };
-  if (all.includes('NOCRONTAB')) return { present, state: { kind: 'entries', entries: [] } };
+  const listing = (state: CrontabState): CronListing => ({ present, state, system });
+  if (all.includes('NOUSER')) return listing({ kind: 'absent' });
+  if (all.includes('NOCRONTAB')) return listing({ kind: 'entries', entries: [] });
   const encoded = taggedLines(output, 'CRONTAB');
   if (encoded.length > 0) {
     const text = decodeBase64Utf8(encoded[0]);
-    if (text === null) return { present, state: { kind: 'failed', error: '크론탭이 UTF-8 텍스트가 아닙니다' } };
-    return { present, state: { kind: 'entries', entries: parseCrontab(text) } };
+    if (text === null) return listing({ kind: 'failed', error: '크론탭이 UTF-8 텍스트가 아닙니다' });
+    return listing({ kind: 'entries', entries: parseCrontab(text) });
   }
   const error = taggedLines(output, 'ERROR').join('\n') || all.slice(-5).join('\n') || '크론탭을 읽지 못했습니다';
-  return { present, state: { kind: 'failed', error } };
+  return listing({ kind: 'failed', error });
 }
 
 /** A schedule in words, or the expression itself. */

@@ -1,10 +1,12 @@
-// The Cron page's data and actions: the chosen user's crontab through the
-// page data hook, add, delete and run-now pinned to the server they started on.
+// The Cron page's data and actions: the chosen user's crontab (and the
+// system crontabs, read only) through the page data hook; add and delete
+// through the kit's change step, run-now, each pinned to the server it
+// started on and told in the page's message slot.
 import { useCallback, useEffect, useState } from 'react';
 import { checkCronSchedule } from '../../lib/pure/validate';
 import { statusOf, withStatus, withoutMarkers } from '../../lib/pure/markers';
-import { confirm, errorText, run, runMarked, useAction, useLater, usePageData } from '../../shell/pageContract';
-import { addCommand, deleteCommand, lineSecret, listCommand, runNowCommand, type CronUser } from './commands';
+import { errorText, run, runWithSecrets, useAction, useLater, usePageData, type NoticeKind } from '../../shell/pageContract';
+import { addCommand, commandSecret, deleteCommand, FIRST_USER, lineSecret, listCommand, runNowCommand, type CronUser } from './commands';
 import { parseListing, type CronEntry, type CronListing } from './parse';
 import { presetExpression } from './presets';
 
@@ -23,7 +25,7 @@ interface CronData extends CronListing {
   user: CronUser | null;
 }
 
-const emptyData = (): CronData => ({ user: null, present: [], state: { kind: 'entries', entries: [] } });
+const emptyData = (): CronData => ({ user: null, present: [], state: { kind: 'entries', entries: [] }, system: [] });
 
 export interface AddRequest {
   mode: 'simple' | 'advanced';
@@ -44,7 +46,7 @@ export function lineToAdd(request: AddRequest): { line: string } | { error: stri
 }
 
 export function useCron(serverId: string | null, connected: boolean) {
-  const [user, setUser] = useState<CronUser>('root');
+  const [user, setUser] = useState<CronUser>(FIRST_USER);
   const list = usePageData<CronData>(
     serverId,
     connected,
@@ -53,7 +55,7 @@ export function useCron(serverId: string | null, connected: boolean) {
       try {
         return { user: wanted, ...parseListing(await run(id, listCommand(wanted), true)) };
       } catch (error) {
-        return { user: wanted, present: [], state: { kind: 'failed', error: errorText(error) || '오류' } };
+        return { user: wanted, present: [], state: { kind: 'failed', error: errorText(error) || '오류' }, system: [] };
       }
     },
     { initial: emptyData },
@@ -76,7 +78,11 @@ export function useCron(serverId: string | null, connected: boolean) {
     [later],
   );
 
-  const actions = useAction<string>(serverId, connected);
+  const report = useCallback(
+    (kind: NoticeKind, text: string) => show(kind !== 'error', text, kind === 'error' ? FAIL_MESSAGE_MS : OK_MESSAGE_MS),
+    [show],
+  );
+  const actions = useAction<string>(serverId, connected, { report, reload: list.reload });
   const { start } = actions;
   const shownUser = list.data.user === user ? user : null;
   const absent = shownUser !== null && list.data.state.kind === 'absent';
@@ -88,32 +94,36 @@ export function useCron(serverId: string | null, connected: boolean) {
       if ('error' in checked) return show(false, `크론잡 추가 실패: ${checked.error}`, FAIL_MESSAGE_MS);
       if (absent) return show(false, `크론잡 추가 실패: ${user} 계정이 이 서버에 없습니다`, FAIL_MESSAGE_MS);
       const target = user;
-      start('add', 'add', async ({ serverId: id, current }) => {
-        const outcome = await runMarked(id, addCommand(target), { root: true, secrets: lineSecret(checked.line) });
-        if (!current()) return;
-        if (!outcome.ok) return show(false, `크론잡 추가 실패: ${outcome.error}`, FAIL_MESSAGE_MS);
+      start('add', 'add', async (context) => {
+        const outcome = await context.change(addCommand(target), {
+          what: '크론잡 추가',
+          success: `크론잡 추가 완료: ${checked.line}`,
+          secrets: lineSecret(checked.line),
+          reload: false,
+        });
+        if (!outcome.ok || !context.current()) return;
         onDone();
-        show(true, `크론잡 추가 완료: ${checked.line}`, OK_MESSAGE_MS);
-        later(RELOAD_DELAY_MS, refresh);
+        later(RELOAD_DELAY_MS, context.reload);
       });
     },
-    [absent, user, start, show, later, refresh],
+    [absent, user, start, show, later],
   );
 
   const remove = useCallback(
     (entry: CronEntry) => {
       const target = user;
-      start(`delete:${entry.raw}`, 'delete', async ({ serverId: id, current, connected: still }) => {
-        if (!(await confirm(`이 크론잡을 삭제하시겠습니까?\n${entry.schedule} ${entry.command}`))) return;
-        if (!still()) return;
-        const outcome = await runMarked(id, deleteCommand(target), { root: true, secrets: lineSecret(entry.raw) });
-        if (!current()) return;
-        if (!outcome.ok) return show(false, `크론잡 삭제 실패: ${outcome.error}`, FAIL_MESSAGE_MS);
-        show(true, '크론잡 삭제 완료', OK_MESSAGE_MS);
-        later(RELOAD_DELAY_MS, refresh);
+      start(`delete:${entry.raw}`, 'delete', async (context) => {
+        if (!(await context.confirm(`이 크론잡을 삭제하시겠습니까?\n${entry.schedule} ${entry.command}`))) return;
+        const outcome = await context.change(deleteCommand(target), {
+          what: '크론잡 삭제',
+          success: '크론잡 삭제 완료',
+          secrets: lineSecret(entry.raw),
+          reload: false,
+        });
+        if (outcome.ok) later(RELOAD_DELAY_MS, context.reload);
       });
     },
-    [user, start, show, later, refresh],
+    [user, start, later],
   );
 
   const runNow = useCallback(
@@ -121,7 +131,8 @@ export function useCron(serverId: string | null, connected: boolean) {
       const target = user;
       start(`run:${entry.raw}`, 'run', async ({ serverId: id, current }) => {
         try {
-          const output = await run(id, withStatus(runNowCommand(target, entry.command)), true);
+          const result = await runWithSecrets(id, withStatus(runNowCommand(target)), commandSecret(entry.command), true);
+          const output = result?.stdout ?? '';
           if (!current()) return;
           const said = withoutMarkers(output).trim();
           const status = statusOf(output);
@@ -144,6 +155,7 @@ export function useCron(serverId: string | null, connected: boolean) {
     user,
     setUser,
     present: list.data.present,
+    system: list.data.system,
     state: shownUser === null ? null : list.data.state,
     loading: loading || shownUser === null,
     refresh,

@@ -19,10 +19,12 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { IconButton } from '../../components/IconButton';
 import { VirtualTable, type Column } from '../../components/VirtualTable';
 import { formatBytes } from '../../lib/pure/format';
 import { iconKind, isEditable, type IconKind } from './fileText';
-import { displayName, type FileEntry } from './listing';
+import { displayName } from './names';
+import type { FileEntry } from './parse';
 
 const ICONS: Record<IconKind, { icon: LucideIcon; color: string }> = {
   folder: { icon: Folder, color: 'var(--yellow)' },
@@ -55,6 +57,7 @@ interface Props {
   empty: ReactNode;
 }
 
+/** A row action: the kit's icon button, named with the entry it acts on, that does not open the row. */
 function ActionButton({
   title,
   icon: Icon,
@@ -71,11 +74,10 @@ function ActionButton({
   name: string;
 }) {
   return (
-    <button
-      type="button"
-      className={`btn btn-sm btn-icon btn-ghost${danger ? ' files-danger' : ''}`}
+    <IconButton
       title={title}
-      aria-label={`${name} ${title}`}
+      label={`${name} ${title}`}
+      className={danger ? 'btn-ghost files-danger' : undefined}
       disabled={disabled}
       onClick={(event) => {
         event.stopPropagation();
@@ -83,7 +85,7 @@ function ActionButton({
       }}
     >
       <Icon size={13} />
-    </button>
+    </IconButton>
   );
 }
 

@@ -1,10 +1,13 @@
 // The viewer, the properties card, the rename bar and the transfer list.
 import { Download, Pencil, Save, X } from 'lucide-react';
 import { useRef } from 'react';
+import { IconButton } from '../../components/IconButton';
+import { Panel } from '../../components/Panel';
 import { formatBytes } from '../../lib/pure/format';
-import { displayName } from './listing';
+import { displayName } from './names';
+import type { FileEntry } from './parse';
 import { formatRate } from './transferRunner';
-import type { PropsCard, Transfer, Viewer } from './useFiles';
+import type { PropertiesForm, Transfer, Viewer } from './useFiles';
 
 export function ViewerPanel({
   viewer,
@@ -43,27 +46,13 @@ export function ViewerPanel({
           </button>
         )}
         {onDownload && (
-          <button
-            type="button"
-            className="btn btn-sm btn-icon"
-            title="다운로드"
-            aria-label="다운로드"
-            onClick={onDownload}
-            disabled={downloadDisabled}
-          >
+          <IconButton title="다운로드" className="" onClick={onDownload} disabled={downloadDisabled}>
             <Download size={13} />
-          </button>
+          </IconButton>
         )}
-        <button
-          type="button"
-          className="btn btn-sm btn-icon btn-ghost"
-          title="닫기"
-          aria-label="닫기"
-          onClick={onClose}
-          data-testid="files-viewer-close"
-        >
+        <IconButton title="닫기" onClick={onClose} testId="files-viewer-close">
           <X size={13} />
-        </button>
+        </IconButton>
       </div>
       {viewer.kind === 'editor' ? (
         <div className="files-editor">
@@ -103,26 +92,29 @@ export function ViewerPanel({
 }
 
 export function PropertiesCard({
-  card,
+  entry,
+  form: card,
   onChange,
   onApply,
   onClose,
 }: {
-  card: PropsCard;
-  onChange(card: PropsCard): void;
+  entry: FileEntry;
+  form: PropertiesForm;
+  onChange(form: PropertiesForm): void;
   onApply(): void;
   onClose(): void;
 }) {
-  const { entry } = card;
   return (
-    <div className="card files-props" data-testid="files-props">
-      <div className="files-props-head">
-        <span className="card-title">속성: {displayName(entry.name)}</span>
-        <span className="spacer" />
-        <button type="button" className="btn btn-sm btn-icon btn-ghost" aria-label="닫기" onClick={onClose}>
+    <Panel
+      title={`속성: ${displayName(entry.name)}`}
+      className="files-props"
+      testId="files-props"
+      actions={
+        <IconButton title="닫기" onClick={onClose}>
           <X size={13} />
-        </button>
-      </div>
+        </IconButton>
+      }
+    >
       <div className="files-props-fields">
         <label>
           권한 (chmod)
@@ -172,7 +164,7 @@ export function PropertiesCard({
       <div className="files-props-now mono">
         현재: {entry.permissions} · {entry.owner}:{entry.group} · {formatBytes(entry.size)}
       </div>
-    </div>
+    </Panel>
   );
 }
 
@@ -205,9 +197,9 @@ export function RenameBar({
       <button type="button" className="btn btn-sm btn-primary" onClick={onApply}>
         변경
       </button>
-      <button type="button" className="btn btn-sm btn-icon btn-ghost" aria-label="닫기" onClick={onClose}>
+      <IconButton title="닫기" onClick={onClose}>
         <X size={13} />
-      </button>
+      </IconButton>
     </div>
   );
 }
@@ -248,9 +240,9 @@ export function TransferList({
               </button>
             )}
             {t.result && (
-              <button type="button" className="btn btn-sm btn-icon btn-ghost" aria-label="닫기" onClick={() => onDismiss(t.id)}>
+              <IconButton title="닫기" onClick={() => onDismiss(t.id)}>
                 <X size={12} />
-              </button>
+              </IconButton>
             )}
           </div>
         );

@@ -5,47 +5,27 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
-  checkAccountName,
   checkFolderName,
-  existingPath,
   existsCommand,
-  modeOf,
   placeUploadCommand,
+  regularCommand,
+  REGULAR_TAG,
   renameCommand,
+  resolveCommand,
   rootReadCommand,
-  sameMode,
   sha256Command,
-  shaOf,
 } from './commands';
+import { existingPath, readRootRead, recursiveTarget, shaOf } from './parse';
+import { bytesToName } from './names';
 import { decodeText, encodeText, isEditable, opensAsInfo } from './fileText';
 
 const sh = (command: string) => execFileSync('sh', ['-c', command]).toString();
-
-describe('modeOf', () => {
-  it.each([
-    ['-rw-r--r--', '644'],
-    ['drwxr-xr-x', '755'],
-    ['-rw-------', '600'],
-    ['-rwsr-xr-x', '4755'],
-    ['drwxrwsr-x', '2775'],
-    ['drwxrwxrwt', '1777'],
-    ['-rwSr--r--', '4644'],
-    ['lrwxrwxrwx', '777'],
-  ])('%s is %s', (permissions, mode) => expect(modeOf(permissions)).toBe(mode));
-
-  it('compares modes by value', () => {
-    expect(sameMode('0644', '644')).toBe(true);
-    expect(sameMode('755', '644')).toBe(false);
-  });
-});
 
 describe('name checks', () => {
   it.each([['a;b'], ['x$y'], ['a|b'], ['a/b'], ['..'], ['.'], ['  ']])('refuses the folder name %j', (name) =>
     expect(checkFolderName(name)).toBe(false),
   );
   it('accepts a plain folder name', () => expect(checkFolderName('new dir')).toBe(true));
-  it.each([['-R'], ['a b'], ['x;y'], ['']])('refuses the account %j', (name) => expect(checkAccountName(name)).toBe(false));
-  it('accepts www-data', () => expect(checkAccountName('www-data')).toBe(true));
 });
 
 describe('commands against real files', () => {
@@ -87,10 +67,49 @@ describe('commands against real files', () => {
     writeFileSync(`${dir}/f`, 'a\r\nb');
     expect(shaOf(sh(sha256Command(`${dir}/f`)))).toBe(createHash('sha256').update('a\r\nb').digest('hex'));
     expect(shaOf(sh(`(${sha256Command(`${dir}/missing`)}) || true`))).toBeNull();
-    const out = sh(rootReadCommand(`${dir}/f`, 100));
-    expect(out).toContain('KOVRANE_SIZE=4');
-    expect(Buffer.from(out.split('\n')[1], 'base64').toString()).toBe('a\r\nb');
-    expect(sh(rootReadCommand(`${dir}/f`, 3))).toContain('KOVRANE_TOO_BIG');
+    const read = readRootRead(sh(rootReadCommand(`${dir}/f`, 100)));
+    expect(read).toMatchObject({ size: 4 });
+    expect('data' in read && Buffer.from(read.data, 'base64').toString()).toBe('a\r\nb');
+    expect(readRootRead(sh(rootReadCommand(`${dir}/f`, 3)))).toEqual({ error: '파일이 너무 큽니다 (root로 읽을 수 있는 크기 초과)' });
+  });
+
+  // dash is the shell the server runs these in: its echo rewrites backslashes.
+  it.each([['back\\slash'], ['line\nbreak'], ['both\\n\n'], ['-dash']])('checksums the file named %j under dash', (name) => {
+    writeFileSync(path.join(dir, name), 'x');
+    const output = execFileSync('dash', ['-c', sha256Command(path.join(dir, name))]).toString();
+    expect(shaOf(output)).toBe(createHash('sha256').update('x').digest('hex'));
+  });
+
+  it('tells where a recursive change through a link lands, with every account home for the guard', () => {
+    mkdirSync(`${dir}/real/inner`, { recursive: true });
+    sh(`ln -s ${dir}/real ${dir}/link && ln -s /etc ${dir}/toetc`);
+    const real = (target: string, keepLast: boolean) => recursiveTarget(target, sh(`(${resolveCommand(target, keepLast)}) || true`));
+    expect(real(`${dir}/link`, false)).toEqual({ path: `${dir}/real` });
+    expect(real(`${dir}/link/inner`, true)).toEqual({ path: `${dir}/real/inner` });
+    // rm removes the link itself: only the folders above it are resolved.
+    expect(real(`${dir}/link`, true)).toEqual({ path: `${dir}/link` });
+    expect(real(`${dir}/toetc`, false)).toEqual({ refusal: `최상위 디렉터리는 대상이 될 수 없습니다: /etc (${dir}/toetc → /etc)` });
+    // An account's home that is no top-level folder (the guard refuses those anyway), e.g. daemon's /usr/sbin.
+    const home = sh(
+      `getent passwd | cut -d: -f6 | grep -E '^/[^/]+/[^/]+$' | grep -vx /var/www | while read -r h; do [ "$(readlink -f "$h")" = "$h" ] && echo "$h"; done | head -n 1`,
+    ).trim();
+    expect(home).not.toBe('');
+    expect(real(home, false)).toEqual({ refusal: `사용자 홈 디렉터리 자체는 대상이 될 수 없습니다: ${home}` });
+    expect(real(`${dir}/gone/deeper`, false)).toMatchObject({ refusal: expect.stringContaining('경로를 확인하지 못했습니다') });
+  });
+
+  it('keeps a name that is not UTF-8 while resolving it', () => {
+    const raw = bytesToName([...Buffer.from('lat'), 0xe9, ...Buffer.from('in')]);
+    mkdirSync(Buffer.from(`${dir}/lat\xe9in`, 'latin1'));
+    expect(recursiveTarget(`${dir}/${raw}`, sh(resolveCommand(`${dir}/${raw}`, false)))).toEqual({ path: `${dir}/${raw}` });
+  });
+
+  it('opens only regular files (a link to one too): a device or a FIFO is never read', () => {
+    writeFileSync(`${dir}/plain`, 'p');
+    sh(`mkfifo ${dir}/fifo && ln -s plain ${dir}/lplain && ln -s /dev/zero ${dir}/lzero`);
+    const regular = (name: string) => sh(regularCommand(`${dir}/${name}`)).includes(REGULAR_TAG);
+    expect(['plain', 'lplain', 'fifo', 'lzero'].map(regular)).toEqual([true, true, false, false]);
+    expect(sh(regularCommand('/dev/zero'))).toBe('');
   });
 });
 

@@ -2,8 +2,9 @@
 // quoting helper, or octal bytes for names that are not UTF-8); "--" comes
 // before the operands; errors are folded into the output so a failure can be
 // shown. The changing ones are run through the marked runner.
+import { withStatus } from '../../lib/pure/markers';
 import { shellQuote } from '../../lib/pure/quote';
-import { pathWord } from './listing';
+import { pathWord } from './names';
 
 export const EXISTS_MARKER = 'KOVRANE_EXISTS';
 
@@ -17,9 +18,30 @@ export function checkNewName(name: string): boolean {
   return name !== '' && !name.includes('/') && name !== '.' && name !== '..' && !name.includes('\0');
 }
 
-/** Owner and group names as chown takes them (never an option). */
-export function checkAccountName(name: string): boolean {
-  return /^[A-Za-z0-9._][A-Za-z0-9._-]*$/.test(name);
+/** Lists {dir} as the login user (-H: a link to a directory lists its target); errors and the exit status are printed so an unreadable directory is told apart from an empty one. */
+export function listCommand(dir: string): string {
+  return withStatus(`LC_ALL=C ls -laFH --quoting-style=c --time-style=long-iso -- ${pathWord(dir)} 2>&1`);
+}
+
+export const REAL_TAG = 'KOVRANE_REAL=';
+export const HOME_TAG = 'KOVRANE_HOME=';
+
+/**
+ * Where a recursive change of `path` really lands, as Base64 of its bytes
+ * (any name survives), and every account's home folder for the guard. With
+ * `keepLast` only the folders above are resolved: rm removes a link itself,
+ * chmod and chown follow one named on their command line.
+ */
+export function resolveCommand(path: string, keepLast: boolean): string {
+  const slash = path.lastIndexOf('/');
+  const resolve = keepLast
+    ? `r=$(readlink -f -- ${pathWord(path.slice(0, slash) || '/')} && echo x) && r="\${r%?x}" && r="\${r%/}/"${pathWord(path.slice(slash + 1))}`
+    : `r=$(readlink -f -- ${pathWord(path)} && echo x) && r="\${r%?x}"`;
+  return [
+    `${resolve} || exit 1`,
+    `printf '${REAL_TAG}%s\\n' "$(printf '%s' "$r" | base64 -w0)"`,
+    `getent passwd | awk -F: '$6 != "" {print "${HOME_TAG}" $6}'`,
+  ].join('\n');
 }
 
 export function deleteCommand(path: string, isDir: boolean): string {
@@ -62,10 +84,11 @@ export function existsCommand(destination: string, name: string, into: boolean):
   return `${target}; if [ -e "$t" ] || [ -L "$t" ]; then printf '${EXISTS_MARKER} %s\\n' "$t"; fi`;
 }
 
-/** What `existsCommand` found: the existing path, or null. */
-export function existingPath(output: string): string | null {
-  const line = output.split('\n').find((l) => l.startsWith(`${EXISTS_MARKER} `));
-  return line ? line.slice(EXISTS_MARKER.length + 1) : null;
+export const REGULAR_TAG = 'KOVRANE_REGULAR';
+
+/** Prints KOVRANE_REGULAR when `path` (a link followed) is a regular file: only those open in the editor. */
+export function regularCommand(path: string): string {
+  return `if [ -f ${pathWord(path)} ]; then echo ${REGULAR_TAG}; fi`;
 }
 
 /** The info view of an image or binary file (file may be missing on minimal systems). */
@@ -92,14 +115,14 @@ export function rootReadCommand(path: string, limit: number): string {
   ].join('\n');
 }
 
-/** The SHA-256 of a file on the server, as "KOVRANE_SHA=<hex>". */
+/**
+ * The SHA-256 of a file on the server, as "KOVRANE_SHA=<hex>". The file is
+ * read from standard input: sha256sum escapes a named file's line when the
+ * name holds a backslash or a line break, and printf (not echo) passes the
+ * error text on unchanged.
+ */
 export function sha256Command(path: string): string {
-  return `h=$(sha256sum -- ${pathWord(path)} 2>&1) || { echo "$h"; exit 1; }; echo "KOVRANE_SHA=\${h%% *}"`;
-}
-
-export function shaOf(output: string): string | null {
-  const match = /^KOVRANE_SHA=([0-9a-f]{64})$/m.exec(output);
-  return match ? match[1] : null;
+  return `h=$(exec 2>&1; sha256sum < ${pathWord(path)}) || { printf '%s\\n' "$h"; exit 1; }; printf 'KOVRANE_SHA=%s\\n' "\${h%% *}"`;
 }
 
 /** The temporary name an upload is written to, beside its target. */
@@ -138,38 +161,8 @@ export function packScript(dir: string, name: string, loginUser: string): string
   ].join('\n');
 }
 
-export function archiveOf(tail: readonly string[]): string | null {
-  for (const line of tail) {
-    const match = /^KOVRANE_ARCHIVE=(\/tmp\/kovrane-dl-[A-Za-z0-9]+\/archive\.tar\.gz)$/.exec(line.trim());
-    if (match) return match[1];
-  }
-  return null;
-}
-
 /** Removes the private archive directory (root made it; root removes it). */
 export function removeArchiveCommand(archive: string): string {
   const dir = archive.replace(/\/archive\.tar\.gz$/, '');
   return `rm -rf -- ${shellQuote(dir)}`;
-}
-
-/** The octal mode of a permission text: four digits when setuid, setgid or sticky is set. */
-export function modeOf(permissions: string): string {
-  const bits = permissions.slice(1, 10);
-  if (bits.length !== 9) return '';
-  let special = 0;
-  const digits: number[] = [];
-  for (let group = 0; group < 3; group++) {
-    const [r, w, x] = bits.slice(group * 3, group * 3 + 3);
-    let digit = (r === 'r' ? 4 : 0) + (w === 'w' ? 2 : 0);
-    if (x === 'x' || x === 's' || x === 't') digit += 1;
-    if (x === 's' || x === 'S') special += group === 0 ? 4 : 2;
-    if (x === 't' || x === 'T') special += 1;
-    digits.push(digit);
-  }
-  return `${special ? special : ''}${digits.join('')}`;
-}
-
-/** True when two mode texts name the same mode ("0644" and "644"). */
-export function sameMode(a: string, b: string): boolean {
-  return parseInt(a, 8) === parseInt(b, 8);
 }

@@ -1,20 +1,31 @@
 // The file browser of the active server: walk the tree, view and edit text
 // files by their exact bytes, transfer files with progress and checksums, and
 // change entries as root with every change checked.
-import { ArrowUp, FolderOpen, FolderPlus, House, Trash2, Upload } from 'lucide-react';
+import { ArrowUp, FolderOpen, FolderPlus, House, LoaderCircle, Trash2, Upload } from 'lucide-react';
 import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { IconButton } from '../../components/IconButton';
 import { formatBytes, invoke, listen, NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { FileTable } from './FileTable';
 import './FilesPage.css';
-import { breadcrumb, childPath, parentPath, type FileEntry } from './listing';
+import { breadcrumb, childPath, parentPath } from './names';
+import type { FileEntry } from './parse';
 import { PropertiesCard, RenameBar, TransferList, ViewerPanel } from './Panels';
-import { useFiles, type UploadSource } from './useFiles';
+import { propertiesOf, START_DIR, useFiles, type PropertiesForm, type UploadSource } from './useFiles';
+
+const NONE: ReadonlySet<string> = new Set();
 
 export default function FilesPage() {
   const { serverId, connected } = useActiveServer();
   const files = useFiles(serverId, connected);
   const picker = useRef<HTMLInputElement>(null);
   const [dragOver, setDragOver] = useState(false);
+  // The path box shows the asked-for directory at once; a listing that ends
+  // later never overwrites what the operator is typing.
+  const [pathText, setPathText] = useState(START_DIR);
+  // A selection holds for the listing it was made in.
+  const [selection, setSelection] = useState<{ of: readonly FileEntry[]; names: ReadonlySet<string> }>({ of: [], names: NONE });
+  const [card, setCard] = useState<{ entry: FileEntry; form: PropertiesForm } | null>(null);
+  const [renaming, setRenaming] = useState<{ entry: FileEntry; name: string } | null>(null);
   const { upload, desktop } = files;
 
   // The desktop program hands dropped files over by their paths.
@@ -27,7 +38,13 @@ export default function FilesPage() {
 
   if (!serverId || !connected) return <NotConnected icon={<FolderOpen size={36} strokeWidth={1.5} />} />;
 
-  const { dir, entries, selected, viewer } = files;
+  const { dir, entries, viewer } = files;
+  const selected = selection.of === entries ? selection.names : NONE;
+  const select = (names: ReadonlySet<string>) => setSelection({ of: entries, names });
+  const go = (target: string) => {
+    setPathText(target);
+    files.list(target);
+  };
   const dirs = entries.filter((e) => e.isDir).length;
   const total = entries.reduce((sum, e) => sum + e.size, 0);
 
@@ -48,18 +65,21 @@ export default function FilesPage() {
     upload(sources);
   };
 
-  const uploadLabel = files.uploading ? '업로드 중...' : '업로드';
+  const uploadLabel = files.uploading ?? '업로드';
   const rowActions = {
     open: files.open,
-    enter: (entry: FileEntry) => files.list(childPath(dir, entry.name)),
+    enter: (entry: FileEntry) => go(childPath(dir, entry.name)),
     download: (entry: FileEntry) => void files.download(entry),
     rename: (entry: FileEntry) => {
-      files.setCard(null);
-      files.setRenaming({ entry, name: entry.name });
+      setCard(null);
+      setRenaming({ entry, name: entry.name });
     },
     copy: (entry: FileEntry) => files.copyOrMove(entry, 'copy'),
     move: (entry: FileEntry) => files.copyOrMove(entry, 'move'),
-    properties: files.openCard,
+    properties: (entry: FileEntry) => {
+      setRenaming(null);
+      setCard({ entry, form: propertiesOf(entry) });
+    },
     remove: (entry: FileEntry) => void files.remove([entry.name]),
   };
   const openEntry = viewer ? entries.find((e) => childPath(dir, e.name) === viewer.path) : undefined;
@@ -73,7 +93,7 @@ export default function FilesPage() {
           type="button"
           className="btn btn-sm"
           onClick={() => void chooseFiles()}
-          disabled={files.uploading}
+          disabled={files.uploading !== undefined}
           data-testid="files-upload"
         >
           <Upload size={13} /> {uploadLabel}
@@ -108,13 +128,13 @@ export default function FilesPage() {
       </header>
 
       <nav className="files-crumbs" data-testid="files-crumbs">
-        <button type="button" className="btn btn-sm btn-icon btn-ghost" aria-label="/" onClick={() => files.list('/')}>
+        <IconButton title="/" onClick={() => go('/')}>
           <House size={13} />
-        </button>
+        </IconButton>
         {breadcrumb(dir).map((segment) => (
           <span key={segment.path} className="files-crumb">
             <span className="files-crumb-sep">/</span>
-            <button type="button" className="btn btn-sm btn-ghost" onClick={() => files.list(segment.path)}>
+            <button type="button" className="btn btn-sm btn-ghost" onClick={() => go(segment.path)}>
               {segment.name}
             </button>
           </span>
@@ -125,27 +145,40 @@ export default function FilesPage() {
         <input
           className="input mono"
           placeholder="경로 입력..."
-          value={files.pathText}
-          onChange={(event) => files.setPathText(event.target.value)}
+          value={pathText}
+          onChange={(event) => setPathText(event.target.value)}
           onKeyDown={(event) => {
-            if (event.key === 'Enter') files.list(files.pathText);
+            if (event.key === 'Enter') go(pathText);
           }}
           data-testid="files-path"
         />
-        <button type="button" className="btn btn-sm" onClick={() => files.list(parentPath(dir))} data-testid="files-up">
+        <button type="button" className="btn btn-sm" onClick={() => go(parentPath(dir))} data-testid="files-up">
           <ArrowUp size={13} /> 상위
         </button>
       </div>
 
-      {files.card && (
-        <PropertiesCard card={files.card} onChange={files.setCard} onApply={files.applyCard} onClose={() => files.setCard(null)} />
+      {card && (
+        <PropertiesCard
+          entry={card.entry}
+          form={card.form}
+          onChange={(form) => setCard({ ...card, form })}
+          onApply={() => {
+            setCard(null);
+            files.setProperties(card.entry, card.form);
+          }}
+          onClose={() => setCard(null)}
+        />
       )}
-      {files.renaming && (
+      {renaming && (
         <RenameBar
-          name={files.renaming.name}
-          onChange={(name) => files.setRenaming((r) => (r ? { ...r, name } : r))}
-          onApply={files.applyRename}
-          onClose={() => files.setRenaming(null)}
+          name={renaming.name}
+          onChange={(name) => setRenaming({ ...renaming, name })}
+          onApply={() => {
+            if (renaming.name.trim() === '') return;
+            setRenaming(null);
+            files.rename(renaming.entry, renaming.name);
+          }}
+          onClose={() => setRenaming(null)}
         />
       )}
 
@@ -165,13 +198,17 @@ export default function FilesPage() {
           <FileTable
             entries={entries}
             selected={selected}
-            onSelect={files.setSelected}
+            onSelect={select}
             actions={rowActions}
             downloading={files.downloading}
             empty={
-              files.listError ? (
+              !files.loaded ? (
+                <div className="files-empty" data-testid="files-loading">
+                  <LoaderCircle size={16} className="spin" /> 로딩 중...
+                </div>
+              ) : files.listError ? (
                 <div className="files-empty files-error" data-testid="files-list-error">
-                  읽기 권한 없음: {files.listError}
+                  {/Permission denied/.test(files.listError) ? `읽기 권한 없음: ${files.listError}` : files.listError}
                 </div>
               ) : (
                 <div className="files-empty" data-testid="files-empty">
@@ -187,22 +224,25 @@ export default function FilesPage() {
               <div className="files-drop-sub">여러 파일을 한번에 업로드할 수 있습니다</div>
             </div>
           )}
+          {files.listCut && (
+            <div className="files-cut" data-testid="files-cut">
+              항목이 너무 많아 목록이 잘렸습니다: 읽은 {entries.length}개 항목만 표시합니다
+            </div>
+          )}
           <div className="files-footer" data-testid="files-footer">
-            <span>
-              {entries.length}개 항목 ({dirs}개 폴더, {entries.length - dirs}개 파일)
-            </span>
+            <span>{files.loaded ? `${entries.length}개 항목 (${dirs}개 폴더, ${entries.length - dirs}개 파일)` : '로딩 중...'}</span>
             <span>{formatBytes(total)}</span>
           </div>
         </div>
         {viewer && (
           <ViewerPanel
             viewer={viewer}
-            onChange={(text) => files.setViewer((v) => (v?.kind === 'editor' ? { ...v, text } : v))}
+            onChange={files.editText}
             onSave={files.save}
             saving={files.saving}
             onDownload={openEntry && !openEntry.isDir ? () => void files.download(openEntry) : undefined}
             downloadDisabled={files.downloading}
-            onClose={() => files.setViewer(null)}
+            onClose={files.closeViewer}
           />
         )}
       </div>

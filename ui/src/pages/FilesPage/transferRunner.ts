@@ -2,7 +2,8 @@
 // compared with the server's sha256sum of any path, and the verified upload
 // put in its target's place.
 import { errorText, run, runMarked, type Moved } from '../../shell/pageContract';
-import { placeUploadCommand, removeCommand, sha256Command, shaOf } from './commands';
+import { placeUploadCommand, removeCommand, sha256Command } from './commands';
+import { shaOf } from './parse';
 
 export {
   BASE64_LIMIT,

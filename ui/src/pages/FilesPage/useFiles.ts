@@ -1,50 +1,51 @@
-// The Files page's state and actions. Every action takes the server once and
-// sends all its commands there; every change runs as root with a marker and
-// shows its failure; transfers report progress and can be cancelled.
+// The Files page's data and actions. Every action takes the server once and
+// sends all its commands there; every change runs as root through the kit's
+// change step (marker checked, failure shown in a message box, the listing
+// read again); transfers report progress and can be cancelled. What the view
+// only shows or edits (path box, selection, properties card, rename bar)
+// stays in the view.
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { checkDestructivePath } from '../../lib/pure/guards';
+import { base64ToBytes } from '../../lib/pure/base64';
+import { checkUserName } from '../../lib/pure/validate';
 import {
   alert,
-  confirm,
   errorText,
   invoke,
   isDesktopApp,
   run,
   runJob,
-  runMarked,
   saveFileDialog,
   useAction,
   usePageData,
   useStore,
   writeRootFile,
+  type ActionContext,
+  type NoticeKind,
 } from '../../shell/pageContract';
 import {
-  archiveOf,
-  checkAccountName,
   checkFolderName,
   checkNewName,
   chmodCommand,
   chownCommand,
   copyCommand,
   deleteCommand,
-  existingPath,
   existsCommand,
   infoCommand,
+  listCommand,
   mkdirCommand,
-  modeOf,
   moveCommand,
   packScript,
   partName,
   removeArchiveCommand,
+  regularCommand,
+  REGULAR_TAG,
   renameCommand,
+  resolveCommand,
   rootReadCommand,
-  sameMode,
-  SIZE_TAG,
-  TOO_BIG_TAG,
 } from './commands';
-import { base64ToBytes } from '../../lib/pure/base64';
 import { decodeText, EDIT_LIMIT, encodeText, opensAsInfo, type Eol } from './fileText';
-import { childPath, displayName, hasRawBytes, listCommand, parseListing, type FileEntry } from './listing';
+import { childPath, displayName, hasRawBytes } from './names';
+import { archiveOf, existingPath, modeOf, parseListing, readRootRead, recursiveTarget, sameMode, type FileEntry } from './parse';
 import {
   BASE64_LIMIT,
   cancelTransfer,
@@ -67,6 +68,8 @@ export interface ListingData {
   entries: FileEntry[];
   /** Why the directory could not be read (shown instead of "빈 디렉토리"). */
   error: string | null;
+  /** The directory held more than one answer carries: only the entries read are shown. */
+  cut: boolean;
 }
 
 export type Viewer =
@@ -74,8 +77,8 @@ export type Viewer =
   | { kind: 'readonly'; path: string; name: string; reason: string; text: string }
   | { kind: 'info'; path: string; name: string; text: string };
 
-export interface PropsCard {
-  entry: FileEntry;
+/** What the properties card asks for. */
+export interface PropertiesForm {
   mode: string;
   owner: string;
   group: string;
@@ -98,19 +101,15 @@ export interface Transfer {
 /** A file to upload: a local path (desktop) or the browser's bytes. */
 export type UploadSource = { name: string; path: string } | { name: string; file: File };
 
-function fail(what: string, error: string): void {
-  alert(`${what} 실패: ${error}`);
+/** The card's starting values for an entry. */
+export function propertiesOf(entry: FileEntry): PropertiesForm {
+  return { mode: modeOf(entry.permissions), owner: entry.owner, group: entry.group, recursive: false };
 }
 
 export function useFiles(serverId: string | null, connected: boolean) {
   const requested = useRef(START_DIR);
-  const [pathText, setPathText] = useState(START_DIR);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [viewer, setViewer] = useState<Viewer | null>(null);
-  const [card, setCard] = useState<PropsCard | null>(null);
-  const [renaming, setRenaming] = useState<{ entry: FileEntry; name: string } | null>(null);
   const [transfers, setTransfers] = useState<Transfer[]>([]);
-  const actions = useAction<string>(serverId, connected);
   const loginUser = useStore((state) => state.servers.find((server) => server.id === serverId)?.username ?? '');
 
   const listing = usePageData<ListingData>(
@@ -125,25 +124,33 @@ export function useFiles(serverId: string | null, connected: boolean) {
         dir = requested.current;
         result = parseListing(await run(id, listCommand(dir)));
       } while (dir !== requested.current);
-      setSelected(new Set());
       setViewer(null);
-      return result.ok ? { dir, entries: result.entries, error: null } : { dir, entries: [], error: result.error };
+      return result.ok
+        ? { dir, entries: result.entries, error: null, cut: result.cut }
+        : { dir, entries: [], error: result.error, cut: false };
     },
-    { initial: () => ({ dir: START_DIR, entries: [], error: null }) },
+    { initial: () => ({ dir: START_DIR, entries: [], error: null, cut: false }) },
   );
   const { dir, entries } = listing.data;
   const byName = useMemo(() => new Map(entries.map((entry) => [entry.name, entry])), [entries]);
 
+  // Changes and transfers are told in message boxes, as the page always did.
+  const report = useCallback(
+    (_kind: NoticeKind, text: string) => {
+      if (serverId) alert(text, { serverId });
+    },
+    [serverId],
+  );
+  const { refresh } = listing;
   const list = useCallback(
     (target: string) => {
-      // The path box shows the asked-for directory at once; a listing that
-      // ends later never overwrites what the operator is typing.
       requested.current = target;
-      setPathText(target);
-      listing.refresh();
+      refresh();
     },
-    [listing],
+    [refresh],
   );
+  const actions = useAction<string>(serverId, connected, { report, reload: listing.reload });
+  const { start } = actions;
 
   const updateTransfer = useCallback((id: string, change: Partial<Transfer>) => {
     setTransfers((all) => all.map((t) => (t.id === id ? { ...t, ...change } : t)));
@@ -154,8 +161,12 @@ export function useFiles(serverId: string | null, connected: boolean) {
   const open = (entry: FileEntry) => {
     const path = childPath(dir, entry.name);
     const name = entry.name;
-    actions.start('open', '열기', async ({ serverId: id, current }) => {
-      if (opensAsInfo(name)) {
+    start('open', '열기', async ({ serverId: id, current }) => {
+      // A device or a FIFO never ends or blocks when read: only regular files (or links to one) are read.
+      const regular =
+        entry.permissions.startsWith('-') ||
+        (entry.permissions.startsWith('l') && !entry.isDir && (await run(id, regularCommand(path))).includes(REGULAR_TAG));
+      if (opensAsInfo(name) || !regular) {
         const text = await run(id, infoCommand(path)).catch(() => null);
         if (text !== null && current()) setViewer({ kind: 'info', path, name, text });
         return;
@@ -183,115 +194,121 @@ export function useFiles(serverId: string | null, connected: boolean) {
     });
   };
 
+  const editText = (text: string) => setViewer((v) => (v?.kind === 'editor' ? { ...v, text } : v));
+
   const save = () => {
     if (viewer?.kind !== 'editor') return;
     const { path, text, eol } = viewer;
-    actions.start('save', '저장', async ({ serverId: id, current }) => {
-      const outcome = await writeRootFile(id, path, encodeText(text, eol));
-      if (!current()) return;
-      if (!outcome.ok) return fail('저장', outcome.error);
-      setViewer((v) => (v?.kind === 'editor' && v.path === path ? { ...v, original: text } : v));
-      alert('저장 완료');
+    start('save', '저장', async (context) => {
+      const outcome = await writeRootFile(context.serverId, path, encodeText(text, eol));
+      if (!outcome.ok) return context.report('error', `저장 실패: ${outcome.error}`);
+      if (context.current()) setViewer((v) => (v?.kind === 'editor' && v.path === path ? { ...v, original: text } : v));
+      context.report('success', '저장 완료');
     });
   };
 
   // ---- changes ---------------------------------------------------------------
 
-  /** Runs a root command with its marker; on failure shows "{what} 실패: …" and answers false. */
-  const change = async (id: string, what: string, command: string): Promise<boolean> => {
-    const outcome = await runMarked(id, command, { root: true });
-    if (!outcome.ok) fail(what, outcome.error);
-    return outcome.ok;
-  };
-
   /** Asks before a change would replace an existing entry; true to go on. */
-  const mayReplace = async (id: string, destination: string, name: string, into: boolean): Promise<boolean> => {
-    const existing = existingPath(await run(id, existsCommand(destination, name, into), true));
-    return existing === null || confirm(`"${displayName(existing)}" 이(가) 이미 있습니다. 덮어쓸까요?`);
+  const mayReplace = async (context: ActionContext<string>, destination: string, name: string, into: boolean): Promise<boolean> => {
+    const existing = existingPath(await run(context.serverId, existsCommand(destination, name, into), true));
+    return existing === null || context.confirm(`"${displayName(existing)}" 이(가) 이미 있습니다. 덮어쓸까요?`);
   };
 
-  const remove = async (names: string[]) => {
+  /**
+   * Where a recursive change of `path` really lands, checked by the guard
+   * against every account's home folder: a link to /etc never lets /etc
+   * change. Null, with the operator told why, when it may not go on.
+   */
+  const guardedTarget = async (context: ActionContext<string>, path: string, keepLast: boolean, what: string): Promise<string | null> => {
+    const target = recursiveTarget(path, await run(context.serverId, resolveCommand(path, keepLast), true));
+    if ('path' in target) return target.path;
+    context.report('error', `${what} 실패: ${target.refusal}`);
+    return null;
+  };
+
+  const remove = async (names: readonly string[]) => {
     const targets = names.map((name) => byName.get(name)).filter((entry): entry is FileEntry => entry !== undefined);
     if (targets.length === 0) return;
-    for (const entry of targets) {
-      const refusal = entry.isDir ? checkDestructivePath(childPath(dir, entry.name)) : null;
-      if (refusal) return fail('삭제', refusal);
-    }
     const single = targets[0];
+    // rm removes a link itself, never what it points to.
+    const deep = (entry: FileEntry) => entry.isDir && entry.linkTarget === undefined;
+    const singleNote = deep(single)
+      ? `\n${displayName(childPath(dir, single.name))} 폴더와 그 안의 모든 항목이 삭제됩니다.`
+      : single.linkTarget !== undefined
+        ? `\n링크만 삭제되고 대상(${displayName(single.linkTarget)})은 그대로 남습니다.`
+        : '';
     const question =
       targets.length === 1
-        ? `"${displayName(single.name)}" 삭제?${single.isDir ? `\n${displayName(childPath(dir, single.name))} 폴더와 그 안의 모든 항목이 삭제됩니다.` : ''}`
-        : `${targets.length}개 항목 삭제?${targets.some((t) => t.isDir) ? '\n폴더는 그 안의 모든 항목과 함께 삭제됩니다.' : ''}`;
-    if (!(await confirm(question))) return;
-    actions.start('change', '삭제', async ({ serverId: id, connected: still, current }) => {
+        ? `"${displayName(single.name)}" 삭제?${singleNote}`
+        : `${targets.length}개 항목 삭제?${targets.some(deep) ? '\n폴더는 그 안의 모든 항목과 함께 삭제됩니다.' : ''}`;
+    start('change', '삭제', async (context) => {
+      const paths: string[] = [];
       for (const entry of targets) {
-        if (!still()) return;
-        if (!(await change(id, '삭제', deleteCommand(childPath(dir, entry.name), entry.isDir)))) return;
+        const path = childPath(dir, entry.name);
+        const real = deep(entry) ? await guardedTarget(context, path, true, '삭제') : path;
+        if (real === null) return;
+        paths.push(real);
       }
-      if (current()) list(dir);
+      if (!(await context.confirm(question))) return;
+      for (const [index, entry] of targets.entries()) {
+        if (!context.connected()) return;
+        const outcome = await context.change(deleteCommand(paths[index], deep(entry)), { what: '삭제', reload: false });
+        if (!outcome.ok) return;
+      }
+      context.reload();
     });
   };
 
   const newFolder = () => {
-    const name = window.prompt('폴더 이름:');
-    if (name === null || !checkFolderName(name)) return;
-    actions.start('change', '새 폴더', async ({ serverId: id, current }) => {
-      if ((await change(id, '폴더 생성', mkdirCommand(childPath(dir, name)))) && current()) list(dir);
+    start('change', '새 폴더', async (context) => {
+      const name = await context.prompt('폴더 이름:');
+      if (name === null || !checkFolderName(name)) return;
+      await context.change(mkdirCommand(childPath(dir, name)), { what: '폴더 생성' });
     });
   };
 
-  const openCard = (entry: FileEntry) => {
-    setRenaming(null);
-    setCard({ entry, mode: modeOf(entry.permissions), owner: entry.owner, group: entry.group, recursive: false });
-  };
-
-  const applyCard = () => {
-    if (!card) return;
-    const { entry, mode, recursive } = card;
+  const setProperties = (entry: FileEntry, form: PropertiesForm) => {
     const path = childPath(dir, entry.name);
-    const owner = card.owner.trim() || entry.owner;
-    const group = card.group.trim() || entry.group;
-    const modeChanged = /^[0-7]{3,4}$/.test(mode) && !sameMode(mode, modeOf(entry.permissions));
-    const ownerChanged = (owner !== entry.owner || group !== entry.group) && checkAccountName(owner) && checkAccountName(group);
-    const deep = recursive && entry.isDir;
-    if (deep && (modeChanged || ownerChanged)) {
-      const refusal = checkDestructivePath(path);
-      if (refusal) return fail('속성 변경', refusal);
-    }
-    setCard(null);
-    actions.start('change', '속성', async ({ serverId: id, current }) => {
-      if (modeChanged && !(await change(id, '속성 변경', chmodCommand(path, mode, deep)))) return;
-      if (ownerChanged && !(await change(id, '속성 변경', chownCommand(path, owner, group, deep)))) return;
-      if (current()) list(dir);
+    const owner = form.owner.trim() || entry.owner;
+    const group = form.group.trim() || entry.group;
+    const modeChanged = /^[0-7]{3,4}$/.test(form.mode) && !sameMode(form.mode, modeOf(entry.permissions));
+    const ownerChanged = (owner !== entry.owner || group !== entry.group) && !checkUserName(owner) && !checkUserName(group);
+    const deep = form.recursive && entry.isDir;
+    start('change', '속성', async (context) => {
+      const what = '속성 변경';
+      // chmod and chown follow a link named on their command line: the guard judges where they land.
+      const target = deep && (modeChanged || ownerChanged) ? await guardedTarget(context, path, false, what) : path;
+      if (target === null) return;
+      if (modeChanged && !(await context.change(chmodCommand(target, form.mode, deep), { what, reload: false })).ok) return;
+      if (ownerChanged && !(await context.change(chownCommand(target, owner, group, deep), { what, reload: false })).ok) return;
+      context.reload();
     });
   };
 
-  const applyRename = () => {
-    if (!renaming) return;
-    const name = renaming.name.trim();
+  const rename = (entry: FileEntry, newName: string) => {
+    const name = newName.trim();
     if (name === '') return;
-    if (!checkNewName(name)) return fail('이름 변경', `쓸 수 없는 이름입니다: ${name}`);
-    const from = childPath(dir, renaming.entry.name);
+    if (!checkNewName(name)) return report('error', `이름 변경 실패: 쓸 수 없는 이름입니다: ${name}`);
+    const from = childPath(dir, entry.name);
     const to = childPath(dir, name);
-    setRenaming(null);
     if (from === to) return;
-    actions.start('change', '이름 변경', async ({ serverId: id, current }) => {
-      if (!(await mayReplace(id, to, name, false))) return;
-      if ((await change(id, '이름 변경', renameCommand(from, to))) && current()) list(dir);
+    start('change', '이름 변경', async (context) => {
+      if (!(await mayReplace(context, to, name, false))) return;
+      await context.change(renameCommand(from, to), { what: '이름 변경' });
     });
   };
 
   const copyOrMove = (entry: FileEntry, kind: 'copy' | 'move') => {
     const from = childPath(dir, entry.name);
-    const answer = window.prompt(kind === 'copy' ? '복사할 경로:' : '이동할 경로:', kind === 'copy' ? `${from}.copy` : from);
-    if (answer === null || answer.trim() === '') return;
-    const to = answer.trim();
-    if (to === from) return;
     const what = kind === 'copy' ? '복사' : '이동';
-    actions.start('change', what, async ({ serverId: id, current }) => {
-      if (!(await mayReplace(id, to, entry.name, true))) return;
-      const command = kind === 'copy' ? copyCommand(from, to, entry.isDir) : moveCommand(from, to);
-      if ((await change(id, what, command)) && current()) list(dir);
+    start('change', what, async (context) => {
+      const answer = await context.prompt(kind === 'copy' ? '복사할 경로:' : '이동할 경로:', kind === 'copy' ? `${from}.copy` : from);
+      if (answer === null || answer.trim() === '') return;
+      const to = answer.trim();
+      if (to === from) return;
+      if (!(await mayReplace(context, to, entry.name, true))) return;
+      await context.change(kind === 'copy' ? copyCommand(from, to, entry.isDir) : moveCommand(from, to), { what });
     });
   };
 
@@ -316,21 +333,24 @@ export function useFiles(serverId: string | null, connected: boolean) {
   const upload = (sources: UploadSource[]) => {
     if (sources.length === 0) return;
     const target = dir;
-    actions.start('upload', '업로드 중...', async ({ serverId: id, connected: still, current }) => {
+    const counter = (index: number) => `업로드 중 ${index + 1}/${sources.length}`;
+    start('upload', counter(0), async (context) => {
+      const { serverId: id } = context;
       let succeeded = 0;
       for (const [index, source] of sources.entries()) {
-        if (!still()) break;
+        if (!context.connected()) break;
+        context.setLabel(counter(index));
         const remote = childPath(target, source.name);
         if (!checkNewName(source.name)) continue;
         if ('file' in source && source.file.size > BASE64_LIMIT) {
-          alert(`${source.name}: 50MB 초과`);
+          context.report('error', `${source.name}: 50MB 초과`);
           continue;
         }
         const exists =
           (await run(id, existsCommand(remote, source.name, false))
             .then(existingPath)
             .catch(() => null)) !== null;
-        if (exists && !(await confirm(`"${source.name}" 이(가) 이미 있습니다. 덮어쓸까요?`))) continue;
+        if (exists && !(await context.confirm(`"${source.name}" 이(가) 이미 있습니다. 덮어쓸까요?`))) continue;
         const part = childPath(target, partName(source.name, Date.now().toString(36)));
         const transfer: Transfer = {
           id: newTransferId(),
@@ -353,15 +373,15 @@ export function useFiles(serverId: string | null, connected: boolean) {
         });
         if (ok) succeeded += 1;
       }
-      if (!current()) return;
+      if (!context.current()) return;
       list(target);
-      if (sources.length > 1) alert(`${succeeded}/${sources.length}개 파일 업로드 완료`);
+      if (sources.length > 1) context.report('success', `${succeeded}/${sources.length}개 파일 업로드 완료`);
     });
   };
 
   const download = async (entry: FileEntry) => {
     const path = childPath(dir, entry.name);
-    if (hasRawBytes(path)) return fail('다운로드', 'UTF-8이 아닌 이름은 내려받을 수 없습니다');
+    if (hasRawBytes(path)) return report('error', '다운로드 실패: UTF-8이 아닌 이름은 내려받을 수 없습니다');
     const local = await saveFileDialog(
       entry.isDir
         ? { defaultPath: `${entry.name}.tar.gz`, title: '폴더 다운로드 (압축)' }
@@ -369,7 +389,7 @@ export function useFiles(serverId: string | null, connected: boolean) {
     );
     if (!local) return;
     const sourceDir = dir;
-    actions.start('download', '다운로드', async ({ serverId: id }) => {
+    start('download', '다운로드', async ({ serverId: id }) => {
       const transfer: Transfer = {
         id: newTransferId(),
         name: entry.isDir ? `${entry.name}.tar.gz` : entry.name,
@@ -412,30 +432,25 @@ export function useFiles(serverId: string | null, connected: boolean) {
     dir,
     entries,
     listError: listing.data.error,
+    listCut: listing.data.cut,
     loading: listing.loading,
-    pathText,
-    setPathText,
+    loaded: listing.loaded,
     list,
     refresh: () => list(dir),
-    selected,
-    setSelected,
     viewer,
-    setViewer,
     open,
+    editText,
+    closeViewer: () => setViewer(null),
     save,
     saving: actions.runningLabel('save') !== undefined,
     remove,
     newFolder,
-    card,
-    setCard,
-    openCard,
-    applyCard,
-    renaming,
-    setRenaming,
-    applyRename,
+    setProperties,
+    rename,
     copyOrMove,
     upload,
-    uploading: actions.runningLabel('upload') !== undefined,
+    /** The upload button's "업로드 중 {current}/{total}" while files go up. */
+    uploading: actions.runningLabel('upload'),
     download,
     downloading: actions.runningLabel('download') !== undefined,
     transfers,
@@ -451,17 +466,14 @@ async function readExact(serverId: string, path: string): Promise<{ data: Uint8A
     return { data: base64ToBytes(await invoke<string>('sftp_download', { serverId, remotePath: path })) };
   } catch (sftpError) {
     const output = await run(serverId, rootReadCommand(path, ROOT_READ_LIMIT), true).catch((e: unknown) => `ERR ${errorText(e)}`);
-    if (output.includes(TOO_BIG_TAG)) return { error: '파일이 너무 큽니다 (root로 읽을 수 있는 크기 초과)' };
-    const sizeLine = output.split('\n').find((line) => line.startsWith(SIZE_TAG));
-    if (!sizeLine) return { error: output.trim() || errorText(sftpError) };
-    const size = Number(sizeLine.slice(SIZE_TAG.length));
-    const body = output.slice(output.indexOf(sizeLine) + sizeLine.length);
+    const read = readRootRead(output);
+    if ('error' in read) return { error: read.error || errorText(sftpError) };
     let data: Uint8Array;
     try {
-      data = base64ToBytes(body.replace(/[^A-Za-z0-9+/=]/g, ''));
+      data = base64ToBytes(read.data);
     } catch {
       return { error: '읽은 내용이 올바르지 않습니다' };
     }
-    return data.length === size ? { data } : { error: '일부만 읽었습니다' };
+    return data.length === read.size ? { data } : { error: '일부만 읽었습니다' };
   }
 }

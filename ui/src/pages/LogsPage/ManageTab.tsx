@@ -2,6 +2,7 @@
 // journal vacuum and a forced logrotate, each asked in the confirmation bar.
 import { Archive, LoaderCircle, RotateCw, Trash2 } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { ConfirmBar } from '../../components/InlineConfirm';
 import { RefreshButton } from '../../shell/pageContract';
 import { VACUUM_OPTIONS } from './commands';
 import { sizeText, type LogFileRow } from './parse';
@@ -37,21 +38,15 @@ export function ManageTab({ manage, tabs }: Props) {
         </div>
       )}
       {pending && (
-        <div className="log-bar log-confirm" data-testid="logs-confirm">
-          <span className="log-confirm-text">{pending.confirmText}</span>
-          <button
-            type="button"
-            className="btn btn-sm btn-danger"
-            onClick={manage.confirmPending}
-            disabled={busy}
-            data-testid="logs-confirm-yes"
-          >
-            {' 확인'}
-          </button>
-          <button type="button" className="btn btn-sm btn-ghost" onClick={manage.cancel} data-testid="logs-confirm-no">
-            {' 취소'}
-          </button>
-        </div>
+        <ConfirmBar
+          question={pending.confirmText}
+          danger
+          disabled={busy}
+          onYes={manage.confirmPending}
+          onNo={manage.cancel}
+          className="log-bar log-confirm"
+          testId="logs-confirm"
+        />
       )}
       <div className="log-cards">
         <div className="card log-stat" data-testid="logs-total">

@@ -68,7 +68,7 @@ export function ViewerTab({ viewer, tabs }: Props) {
       <div className="log-toolbar">
         <FilterBar search={search} onSearch={setSearch} placeholder="로그 내 검색..." testPrefix="logs" />
         <span className="log-where mono" data-testid="logs-where">
-          {choice.journal ? `journalctl ${source.journal ?? ''}`.trim() : (result?.path ?? source.path)}
+          {choice.journal || result?.missing ? `journalctl ${source.journal ?? ''}`.trim() : (result?.path ?? source.path)}
         </span>
         {choice.journal && (
           <button type="button" className="btn btn-sm btn-ghost" onClick={() => viewer.setChoice({ sourceId: source.id, journal: false })}>
@@ -91,9 +91,21 @@ export function ViewerTab({ viewer, tabs }: Props) {
           )}
         </div>
       ) : (
-        <div className="log-panel">
-          <LogLines lines={shownLines} follow={viewer.live} />
-        </div>
+        <>
+          {result?.missing && (
+            <div className="log-note" data-testid="logs-journal-instead">
+              {result.missing} 파일이 없어 Journal을 표시합니다
+            </div>
+          )}
+          {result !== null && result.cut > 0 && (
+            <div className="log-note" data-testid="logs-cut">
+              출력 한도를 넘어 오래된 {result.cut}줄은 생략하고 최신 {result.lines.length}줄을 표시합니다
+            </div>
+          )}
+          <div className="log-panel">
+            <LogLines lines={shownLines} follow={viewer.live} />
+          </div>
+        </>
       )}
     </>
   );

@@ -7,11 +7,24 @@ import { shellQuote } from '../../lib/pure/quote';
 import { SOURCES, pathAssignment, type LogSource } from './sources';
 
 export const STATUS_PREFIX = 'KOVRANE_LOG=';
+export const CUT_PREFIX = 'KOVRANE_LOG_CUT=';
+
+/**
+ * The bytes of log lines one read brings: the core keeps only the first 2 MiB
+ * of an answer, and for a log the newest lines, at the end, are the ones that
+ * matter. So the server keeps the last lines that fit and says first how many
+ * older ones it left out ("KOVRANE_LOG_CUT=<n>", 0 when none).
+ */
+export const LOG_BYTES = 1536 * 1024;
+const KEEP_END =
+  `LC_ALL=C awk -v max=${LOG_BYTES} '{ l[NR] = $0; s[NR] = length($0) + 1 } ` +
+  `END { t = 0; i = NR; while (i > 0 && t + s[i] <= max) { t += s[i]; i-- } ` +
+  `print "${CUT_PREFIX}" i; for (j = i + 1; j <= NR; j++) print l[j] }'`;
 
 export function fileTailCommand(source: LogSource, login: string, count: number): string {
   return [
     pathAssignment(source, login),
-    `if [ -r "$kv_path" ] && [ -f "$kv_path" ]; then echo "${STATUS_PREFIX}ok:$kv_path"; tail -n ${count} -- "$kv_path"`,
+    `if [ -r "$kv_path" ] && [ -f "$kv_path" ]; then echo "${STATUS_PREFIX}ok:$kv_path"; tail -n ${count} -- "$kv_path" | ${KEEP_END}`,
     `elif [ -e "$kv_path" ]; then echo "${STATUS_PREFIX}root:$kv_path"`,
     `else echo "${STATUS_PREFIX}absent:$kv_path"; fi`,
   ].join('\n');
@@ -21,7 +34,7 @@ export function fileTailCommand(source: LogSource, login: string, count: number)
 export function journalTailCommand(selection: string, count: number): string {
   return [
     "if id -nG 2>/dev/null | tr ' ' '\\n' | grep -qxE 'root|adm|systemd-journal'; then",
-    `  echo "${STATUS_PREFIX}ok:journal"; journalctl -q --no-pager -n ${count}${selection ? ` ${selection}` : ''} 2>&1`,
+    `  echo "${STATUS_PREFIX}ok:journal"; journalctl -q --no-pager -n ${count}${selection ? ` ${selection}` : ''} 2>&1 | ${KEEP_END}`,
     `else echo "${STATUS_PREFIX}root:journal"; fi`,
   ].join('\n');
 }

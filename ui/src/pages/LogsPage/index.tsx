@@ -2,9 +2,7 @@
 // a file is missing) and the housekeeping of log space.
 import { FileText } from 'lucide-react';
 import { useState } from 'react';
-import { NoticeList } from '../../components/NoticeList';
 import { TabBar } from '../../components/TabBar';
-import { useNotices } from '../../components/useNotices';
 import { NotConnected, useActiveServer } from '../../shell/pageContract';
 import { ManageTab } from './ManageTab';
 import { ViewerTab } from './ViewerTab';
@@ -24,26 +22,13 @@ function Viewer({ serverId, connected, login, tabs }: { serverId: string; connec
   return <ViewerTab viewer={viewer} tabs={tabs} />;
 }
 
-function Manage({
-  serverId,
-  connected,
-  login,
-  tabs,
-  notices,
-}: {
-  serverId: string;
-  connected: boolean;
-  login: string;
-  tabs: React.ReactNode;
-  notices: ReturnType<typeof useNotices>;
-}) {
-  const manage = useLogManagement(serverId, connected, login, notices);
+function Manage({ serverId, connected, login, tabs }: { serverId: string; connected: boolean; login: string; tabs: React.ReactNode }) {
+  const manage = useLogManagement(serverId, connected, login);
   return <ManageTab manage={manage} tabs={tabs} />;
 }
 
 export default function LogsPage() {
   const { serverId, server, connected } = useActiveServer();
-  const notices = useNotices();
   const [tab, setTab] = useState<Tab>('viewer');
 
   if (!serverId || !connected) return <NotConnected icon={<FileText size={36} strokeWidth={1.5} />} />;
@@ -52,11 +37,10 @@ export default function LogsPage() {
   const tabs = <TabBar<Tab> tabs={TABS} current={tab} onSelect={setTab} testPrefix="logs-tab" />;
   return (
     <div className="page log-page" data-testid="logs-page">
-      <NoticeList notices={notices.notices} onDismiss={notices.dismiss} testId="logs-notices" />
       {tab === 'viewer' ? (
         <Viewer serverId={serverId} connected={connected} login={login} tabs={tabs} />
       ) : (
-        <Manage serverId={serverId} connected={connected} login={login} tabs={tabs} notices={notices} />
+        <Manage serverId={serverId} connected={connected} login={login} tabs={tabs} />
       )}
     </div>
   );

@@ -9,19 +9,23 @@ describe('parseTail', () => {
   it.each([
     [
       'a login banner, then the file',
-      'Welcome\nKOVRANE_LOG=ok:/var/log/nginx/access.log\nline 1\nKOVRANE_LOG=absent:x\n',
-      { state: 'ok', path: '/var/log/nginx/access.log', lines: ['line 1', 'KOVRANE_LOG=absent:x'] },
+      'Welcome\nKOVRANE_LOG=ok:/var/log/nginx/access.log\nKOVRANE_LOG_CUT=0\nline 1\nKOVRANE_LOG=absent:x\n',
+      { state: 'ok', path: '/var/log/nginx/access.log', lines: ['line 1', 'KOVRANE_LOG=absent:x'], cut: 0 },
     ],
     [
       'root needed (captured as kvt_sudo)',
       'KOVRANE_LOG=root:/var/log/php8.2-fpm.log\n',
-      { state: 'root', path: '/var/log/php8.2-fpm.log', lines: [] },
+      { state: 'root', path: '/var/log/php8.2-fpm.log', lines: [], cut: 0 },
     ],
-    ['absent (captured as kvt_sudo)', 'KOVRANE_LOG=absent:/var/log/syslog\n', { state: 'absent', path: '/var/log/syslog', lines: [] }],
+    [
+      'absent (captured as kvt_sudo)',
+      'KOVRANE_LOG=absent:/var/log/syslog\n',
+      { state: 'absent', path: '/var/log/syslog', lines: [], cut: 0 },
+    ],
     [
       'the journal',
-      'KOVRANE_LOG=ok:journal\nDec 14 15:26:26 host sshd[1]: Accepted\n',
-      { state: 'ok', path: 'journal', lines: ['Dec 14 15:26:26 host sshd[1]: Accepted'] },
+      'KOVRANE_LOG=ok:journal\nKOVRANE_LOG_CUT=3\nDec 14 15:26:26 host sshd[1]: Accepted\n',
+      { state: 'ok', path: 'journal', lines: ['Dec 14 15:26:26 host sshd[1]: Accepted'], cut: 3 },
     ],
   ])('%s', (_name, output, result) => expect(parseTail(output)).toEqual(result));
 

@@ -1,7 +1,7 @@
 // Readers of the Logs page's output and the pure rules of its views. Pure;
 // stray lines (a login banner, a profile script) are ignored.
 import { lines, nonEmptyLines, sections } from '../../lib/pure/parse';
-import { STATUS_PREFIX } from './commands';
+import { CUT_PREFIX, STATUS_PREFIX } from './commands';
 import { SOURCES } from './sources';
 
 export type TailState = 'ok' | 'root' | 'absent';
@@ -11,6 +11,8 @@ export interface TailResult {
   /** The path the server found (PHP-FPM's version, PM2's home), or "journal". */
   path: string;
   lines: string[];
+  /** Older lines left out so the newest fit in one answer. */
+  cut: number;
 }
 
 /** Null when the status line is missing (the run was cut or refused). */
@@ -22,7 +24,11 @@ export function parseTail(output: string): TailResult | null {
   const colon = status.indexOf(':');
   const state = status.slice(0, colon);
   if (state !== 'ok' && state !== 'root' && state !== 'absent') return null;
-  return { state, path: status.slice(colon + 1), lines: state === 'ok' ? all.slice(at + 1) : [] };
+  const path = status.slice(colon + 1);
+  if (state !== 'ok') return { state, path, lines: [], cut: 0 };
+  const cutLine = all[at + 1]?.startsWith(CUT_PREFIX) ? all[at + 1] : null;
+  const cut = cutLine ? Number(cutLine.slice(CUT_PREFIX.length)) || 0 : 0;
+  return { state, path, lines: all.slice(at + (cutLine ? 2 : 1)), cut };
 }
 
 /** "512 B", "1.5 KB", "3.2 MB", "1.25 GB". */

@@ -1,6 +1,7 @@
 // The twelve log sources, how each one's path is found on the server, and
 // what the journal holds in place of the files that a journal-only server
 // (Debian 12 without rsyslog) does not have.
+import { checkUserName } from '../../lib/pure/validate';
 
 export interface LogSource {
   id: string;
@@ -30,13 +31,11 @@ export function sourceById(id: string): LogSource | undefined {
   return SOURCES.find((source) => source.id === id);
 }
 
-const PLAIN_USER = /^[a-z_][a-z0-9_-]*$/;
-
 /**
  * Shell lines that leave the source's path on the server in "$kv_path".
  * PHP-FPM follows the installed versions (the newest log there is, else the
  * newest version under /etc/php); PM2 is the login user's own, also when
- * read as root (`login` is inserted bare only when it is a plain account name).
+ * read as root (`login` is inserted bare only when it passes the account-name check).
  */
 export function pathAssignment(source: LogSource, login: string): string {
   if (source.id === 'php-fpm') {
@@ -45,7 +44,7 @@ export function pathAssignment(source: LogSource, login: string): string {
       '[ -n "$kv_path" ] || { kv_v=$(ls -1 /etc/php 2>/dev/null | sort -V | tail -n 1); kv_path=/var/log/php${kv_v:-8.3}-fpm.log; }',
     ].join('\n');
   }
-  if (source.id === 'pm2' && PLAIN_USER.test(login)) return `kv_path=~${login}/.pm2/logs/combined.log`;
+  if (source.id === 'pm2' && checkUserName(login) === null) return `kv_path=~${login}/.pm2/logs/combined.log`;
   return `kv_path=${source.path}`;
 }
 

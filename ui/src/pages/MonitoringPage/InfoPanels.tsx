@@ -2,25 +2,35 @@
 // and Docker containers.
 import { Container as ContainerIcon, Layers, Plug, Users } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { Panel } from '../../components/Panel';
 import { containerRunning, containerStatusWords } from './figures';
 import type { PortInfo } from '../../lib/pure/records';
 import type { Container, LoggedInUser, ServiceState } from './types';
 
-function Panel({ icon, title, testId, children }: { icon: ReactNode; title: string; testId: string; children: ReactNode }) {
+/** A Monitoring list: the kit's card with its rows scrolling inside. */
+export function ListPanel({
+  icon,
+  title,
+  className,
+  testId,
+  children,
+}: {
+  icon: ReactNode;
+  title: string;
+  className?: string;
+  testId: string;
+  children: ReactNode;
+}) {
   return (
-    <section className="card mon-panel" data-testid={testId}>
-      <div className="card-title mon-panel-title">
-        {icon}
-        <span>{title}</span>
-      </div>
+    <Panel icon={icon} title={title} className={`mon-panel${className ? ` ${className}` : ''}`} testId={testId}>
       <div className="mon-rows scroll-thin">{children}</div>
-    </section>
+    </Panel>
   );
 }
 
 export function UsersPanel({ users }: { users: LoggedInUser[] }) {
   return (
-    <Panel icon={<Users size={14} />} title={` 현재 접속자 (${users.length})`} testId="mon-users">
+    <ListPanel icon={<Users size={14} />} title={` 현재 접속자 (${users.length})`} testId="mon-users">
       {users.length === 0 ? (
         <div className="mon-empty">접속자 없음</div>
       ) : (
@@ -31,13 +41,13 @@ export function UsersPanel({ users }: { users: LoggedInUser[] }) {
           </div>
         ))
       )}
-    </Panel>
+    </ListPanel>
   );
 }
 
 export function ServicesPanel({ services }: { services: ServiceState[] }) {
   return (
-    <Panel icon={<Layers size={14} />} title=" 서비스 상태" testId="mon-services">
+    <ListPanel icon={<Layers size={14} />} title=" 서비스 상태" testId="mon-services">
       <div className="mon-service-grid">
         {services.map((service) => (
           <div className="mon-service" key={service.name}>
@@ -46,13 +56,13 @@ export function ServicesPanel({ services }: { services: ServiceState[] }) {
           </div>
         ))}
       </div>
-    </Panel>
+    </ListPanel>
   );
 }
 
 export function PortsPanel({ ports }: { ports: PortInfo[] }) {
   return (
-    <Panel icon={<Plug size={14} />} title={` 열린 포트 (${ports.length})`} testId="mon-ports">
+    <ListPanel icon={<Plug size={14} />} title={` 열린 포트 (${ports.length})`} testId="mon-ports">
       {ports.map((port, index) => (
         <div className="mon-row mon-port" key={`${port.address}:${port.port}:${index}`} data-port={port.port}>
           <span className="mon-port-number mono">{port.port}</span>
@@ -60,13 +70,13 @@ export function PortsPanel({ ports }: { ports: PortInfo[] }) {
           <span className="mon-row-side mono ellipsis">{port.address}</span>
         </div>
       ))}
-    </Panel>
+    </ListPanel>
   );
 }
 
 export function DockerPanel({ containers }: { containers: Container[] }) {
   return (
-    <Panel icon={<ContainerIcon size={14} />} title={` Docker (${containers.length})`} testId="mon-docker">
+    <ListPanel icon={<ContainerIcon size={14} />} title={` Docker (${containers.length})`} testId="mon-docker">
       {containers.map((container, index) => (
         <div className="mon-row" key={`${container.name}:${index}`} title={container.image}>
           <span className="mon-row-main ellipsis">{container.name}</span>
@@ -75,6 +85,6 @@ export function DockerPanel({ containers }: { containers: Container[] }) {
           </span>
         </div>
       ))}
-    </Panel>
+    </ListPanel>
   );
 }

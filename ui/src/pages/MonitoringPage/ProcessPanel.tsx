@@ -1,9 +1,12 @@
 // The busiest processes, by CPU or memory share, each with a kill button.
 // While the pointer is on the rows they keep their places: the new order
 // comes when it leaves, so a refresh never slides another process's kill
-// button under it.
+// button under it. The kill question drawn over the rows is no leaving: the
+// hold ends at the first move outside the rows once it is answered.
 import { Cpu, Loader2, X } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { Panel } from '../../components/Panel';
+import { pendingQuestions, subscribeQuestions } from '../../components/questions';
 import { cpuTone, heldRows, memTone, topProcesses, type ProcessRow, type SortKey } from './processes';
 import { percentText } from './figures';
 import type { ProcessInfo } from '../../lib/pure/records';
@@ -19,12 +22,25 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
   const [held, setHeld] = useState<ProcessInfo[] | null>(null);
   const ordered = useMemo(() => topProcesses(processes, sortKey), [processes, sortKey]);
   const rows: ProcessRow[] = useMemo(() => (held ? heldRows(held, processes) : ordered), [held, processes, ordered]);
+  const asking = useSyncExternalStore(subscribeQuestions, () => pendingQuestions().length > 0);
+  const list = useRef<HTMLDivElement>(null);
+  const holding = held !== null;
+  useEffect(() => {
+    if (asking || !holding) return;
+    const moved = (event: PointerEvent) => {
+      if (!list.current?.contains(event.target as Node)) setHeld(null);
+    };
+    document.addEventListener('pointermove', moved);
+    return () => document.removeEventListener('pointermove', moved);
+  }, [asking, holding]);
 
   return (
-    <section className="card mon-panel mon-panel-processes" data-testid="mon-processes">
-      <div className="card-title mon-panel-title">
-        <Cpu size={14} />
-        <span> 프로세스 TOP</span>
+    <Panel
+      icon={<Cpu size={14} />}
+      title=" 프로세스 TOP"
+      className="mon-panel mon-panel-processes"
+      testId="mon-processes"
+      actions={
         <span className="mon-sort">
           {(['cpu', 'mem'] as const).map((key) => (
             <button
@@ -38,8 +54,16 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
             </button>
           ))}
         </span>
-      </div>
-      <div className="mon-rows" onPointerEnter={() => setHeld(ordered)} onPointerLeave={() => setHeld(null)}>
+      }
+    >
+      <div
+        ref={list}
+        className="mon-rows"
+        onPointerEnter={() => setHeld((current) => current ?? ordered)}
+        onPointerLeave={() => {
+          if (!asking) setHeld(null);
+        }}
+      >
         {rows.map((process) => {
           const cpu = process.cpu ?? 0;
           const mem = process.mem ?? 0;
@@ -70,6 +94,6 @@ export default function ProcessPanel({ processes, killingPid, onKill }: ProcessP
           );
         })}
       </div>
-    </section>
+    </Panel>
   );
 }

@@ -2,6 +2,7 @@
 // live progress of its job, and the action button (with the removal list to
 // confirm).
 import { LoaderCircle } from 'lucide-react';
+import { ConfirmBar } from '../../components/InlineConfirm';
 import { JobProgress } from '../../components/JobProgress';
 import type { CatalogueEntry } from './catalogue';
 import type { Outcome } from './outcome';
@@ -124,20 +125,20 @@ export function PackageCard(props: PackageCardProps) {
         </>
       )}
       {asking ? (
-        <div className="pkg-confirm" data-testid="pkg-confirm">
-          <span className="pkg-confirm-question">제거?</span>
-          <div className="pkg-removals" data-testid="pkg-removals">
-            제거될 패키지 ({confirmation.removals.length}): {confirmation.removals.join(', ')}
-          </div>
-          <div className="pkg-confirm-buttons">
-            <button type="button" className="btn btn-sm btn-danger" disabled={busy} onClick={props.onConfirm} data-testid="pkg-confirm-yes">
-              확인
-            </button>
-            <button type="button" className="btn btn-sm btn-ghost" onClick={props.onCancel} data-testid="pkg-confirm-no">
-              취소
-            </button>
-          </div>
-        </div>
+        <ConfirmBar
+          question="제거?"
+          detail={
+            <div className="pkg-removals" data-testid="pkg-removals">
+              제거될 패키지 ({confirmation.removals.length}): {confirmation.removals.join(', ')}
+            </div>
+          }
+          danger
+          disabled={busy}
+          onYes={props.onConfirm}
+          onNo={props.onCancel}
+          className="pkg-confirm"
+          testId="pkg-confirm"
+        />
       ) : (
         <div className="pkg-actions">{button}</div>
       )}

@@ -8,7 +8,7 @@ import type { SecurityAction } from './useSecurity';
 interface Props {
   ufw: UfwState;
   runningLabel(key?: string): SecurityAction | undefined;
-  onAllow(port: string, protocol: Protocol): boolean;
+  onAllow(port: string, protocol: Protocol, added: () => void): void;
   onDelete(rule: FirewallRule): void;
   onEnable(): void;
   onDisable(): void;
@@ -18,9 +18,8 @@ export function FirewallTab({ ufw, runningLabel, onAllow, onDelete, onEnable, on
   const [port, setPort] = useState('');
   const [protocol, setProtocol] = useState<Protocol>('tcp');
   const switching = runningLabel('firewall') !== undefined;
-  const allow = () => {
-    if (onAllow(port, protocol)) setPort('');
-  };
+  // The field keeps the port until the rule is in: a refused or failed add can be mended and tried again.
+  const allow = () => onAllow(port, protocol, () => setPort(''));
   return (
     <div className="card sec-firewall" data-testid="security-firewall">
       <div className="sec-fw-head">

@@ -1,18 +1,28 @@
 // The check-up cards and fail2ban's banned addresses.
 import { CheckCircle2, LoaderCircle, ShieldAlert, TriangleAlert } from 'lucide-react';
 import type { CheckStatus } from './checks';
-import type { SecurityAction, SecurityData } from './useSecurity';
+import type { SecurityData } from './parse';
+import type { SecurityAction } from './useSecurity';
 
 const BADGE: Record<CheckStatus, typeof CheckCircle2> = { good: CheckCircle2, warn: TriangleAlert, danger: TriangleAlert };
 
 interface Props {
   data: SecurityData;
   loading: boolean;
+  /** Why the last read failed. */
+  error: string | null;
   runningLabel(key?: string): SecurityAction | undefined;
   onUnban(ip: string): void;
 }
 
-export function OverviewTab({ data, loading, runningLabel, onUnban }: Props) {
+export function OverviewTab({ data, loading, error, runningLabel, onUnban }: Props) {
+  if (data.items.length === 0 && error && !loading) {
+    return (
+      <div className="sec-loading sec-failed" data-testid="security-failed">
+        <ShieldAlert size={16} /> 보안 점검 실패: {error}
+      </div>
+    );
+  }
   if (data.items.length === 0) {
     return (
       <div className="sec-loading" data-testid="security-checking">

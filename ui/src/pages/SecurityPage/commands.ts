@@ -28,21 +28,27 @@ const SSHD_SETTINGS = [
   'fi',
 ].join('\n');
 
-/** auth.log when there is one (rsyslog), else sshd's last week in the journal; "-" when neither reads. */
+/**
+ * auth.log when there is one (rsyslog), else sshd's last week in the journal
+ * (OpenSSH 9.8 and later log failed logins from sshd-session and sshd-auth);
+ * "-" when neither reads.
+ */
 const FAILED_LOGINS = [
   'if [ -f /var/log/auth.log ]; then',
   '  echo "SOURCE auth.log"; kv_count=$(grep -c \'Failed password\' /var/log/auth.log 2>/dev/null); echo "${kv_count:--}"',
   'elif journalctl -q -n 0 >/dev/null 2>&1; then',
-  '  echo "SOURCE journal"; journalctl -q --no-pager -o cat --since -7d _COMM=sshd 2>/dev/null | grep -c \'Failed password\'',
+  '  echo "SOURCE journal"; journalctl -q --no-pager -o cat --since -7d _COMM=sshd _COMM=sshd-session _COMM=sshd-auth 2>/dev/null | grep -c \'Failed password\'',
   'else echo "-"; fi',
 ].join('\n');
 
 /** The ufw rules that exist even while the firewall is off ("ufw allow 22/tcp" lines). */
 const UFW_ADDED = 'ufw show added 2>/dev/null';
 
-export const LOAD_COMMAND = [
-  'echo ---UFW---',
-  "ufw status numbered 2>/dev/null || echo 'UFW 미설치'",
+/** The firewall's state alone: read first, so a change to it shows at once. */
+export const FIREWALL_COMMAND = ['echo ---UFW---', "ufw status numbered 2>/dev/null || echo 'UFW 미설치'"].join('\n');
+
+/** Everything else of the check-up (the failed-login count can take seconds). */
+export const CHECKUP_COMMAND = [
   'echo ---F2B---',
   "fail2ban-client status sshd 2>/dev/null | grep 'Banned IP' || echo ''",
   'echo ---SSHD---',
@@ -85,11 +91,23 @@ export function deleteRuleCommand(number: number, shownLine: string): string {
   ].join('\n');
 }
 
-/** Adds the SSH rules still missing (if any), then turns the firewall on without ufw's question. */
-export function enableCommand(missingSshPorts: readonly number[]): string {
-  const rules = missingSshPorts.map((port) => `ufw allow ${port}/tcp 2>&1 || exit 1`);
-  return ['(', ...rules, 'ufw --force enable 2>&1', ')'].join('\n');
+/**
+ * Lets the SSH ports in ahead of every other rule (ufw takes the first match):
+ * a rule for the same port and protocol is replaced (ufw would not insert
+ * beside it), then the allow goes first (or alone, when there are no rules).
+ */
+export function sshRulesCommand(ports: readonly number[]): string {
+  const each = ports.map((port) =>
+    [
+      `for kv_action in allow deny reject limit; do ufw delete "$kv_action" ${port}/tcp >/dev/null 2>&1; done`,
+      `if ufw show added 2>/dev/null | grep -q '^ufw '; then ufw insert 1 allow ${port}/tcp 2>&1; else ufw allow ${port}/tcp 2>&1; fi || exit 1`,
+    ].join('\n'),
+  );
+  return ['(', ...each, ')'].join('\n');
 }
+
+/** Turns the firewall on without ufw's question. */
+export const ENABLE_COMMAND = 'ufw --force enable 2>&1';
 
 export const DISABLE_COMMAND = 'ufw disable 2>&1';
 

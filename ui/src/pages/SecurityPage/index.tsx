@@ -2,9 +2,7 @@
 // it (firewall, fail2ban bans, sshd settings, listening ports).
 import { Shield } from 'lucide-react';
 import { useState } from 'react';
-import { NoticeList } from '../../components/NoticeList';
 import { TabBar } from '../../components/TabBar';
-import { useNotices } from '../../components/useNotices';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { FirewallTab } from './FirewallTab';
 import { OverviewTab } from './OverviewTab';
@@ -23,8 +21,7 @@ const TABS: ReadonlyArray<{ id: Tab; label: string }> = [
 
 export default function SecurityPage() {
   const { serverId, server, connected } = useActiveServer();
-  const notices = useNotices();
-  const security = useSecurity(serverId, connected, server?.port, notices);
+  const security = useSecurity(serverId, connected, server?.port);
   const [tab, setTab] = useState<Tab>('overview');
 
   if (!serverId || !connected) return <NotConnected icon={<Shield size={36} strokeWidth={1.5} />} />;
@@ -37,10 +34,15 @@ export default function SecurityPage() {
         <span className="spacer" />
         <RefreshButton onClick={security.refresh} busy={security.loading} testId="security-refresh" />
       </header>
-      <NoticeList notices={notices.notices} onDismiss={notices.dismiss} testId="security-notices" />
       <TabBar<Tab> tabs={TABS} current={tab} onSelect={setTab} testPrefix="security-tab" />
       {tab === 'overview' && (
-        <OverviewTab data={data} loading={security.loading} runningLabel={security.runningLabel} onUnban={security.unban} />
+        <OverviewTab
+          data={data}
+          loading={security.loading}
+          error={security.error}
+          runningLabel={security.runningLabel}
+          onUnban={security.unban}
+        />
       )}
       {tab === 'firewall' && (
         <FirewallTab

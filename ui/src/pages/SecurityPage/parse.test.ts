@@ -1,7 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { parseBanned, parseFailedLogins, parsePorts, parseSshSettings, parseUfw, sshdPorts } from './parse';
-import { readLoad } from './useSecurity';
+import { parseBanned, parseFailedLogins, parsePorts, parseSshSettings, parseUfw, readLoad, sshdPorts } from './parse';
 
 // Captured on the Debian 12 test server (tests/testhost) as root.
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');

@@ -1,7 +1,9 @@
 // Readers of the Security page's output: ufw's numbered status and its added
 // rules, fail2ban's banned list, sshd's settings, the listening sockets and
 // the failed-login count. Pure; stray lines are ignored, nothing throws.
-import { lines, nonEmptyLines, tokens } from '../../lib/pure/parse';
+import { lines, nonEmptyLines, sections, tokens } from '../../lib/pure/parse';
+import { checkItems, type CheckItem } from './checks';
+import { sshPortsOf } from './sshGuard';
 
 export interface FirewallRule {
   number: number;
@@ -125,4 +127,61 @@ export function parseFailedLogins(text: string): FailedLogins {
   const source = all.some((line) => line === 'SOURCE journal') ? 'journal' : 'auth.log';
   const last = all[all.length - 1] ?? '-';
   return { count: /^\d+$/.test(last) ? Number(last) : null, source };
+}
+
+export interface SecurityData {
+  loaded: boolean;
+  ufw: UfwState;
+  banned: string[];
+  /** Null until sshd's settings were read. */
+  ssh: SshSettings | null;
+  ports: ListeningPort[];
+  items: CheckItem[];
+}
+
+export const EMPTY_SECURITY: SecurityData = {
+  loaded: false,
+  ufw: { installed: true, active: false, rules: [] },
+  banned: [],
+  ssh: null,
+  ports: [],
+  items: [],
+};
+
+/** Reads the load's output. */
+export function readLoad(output: string): SecurityData {
+  const parts = sections(output, 'dashes');
+  const ufw = parseUfw(parts.get('UFW') ?? '');
+  const fail2banText = parts.get('F2B') ?? '';
+  const banned = parseBanned(fail2banText);
+  const sshText = parts.get('SSHD') ?? '';
+  const ssh = parseSshSettings(sshText);
+  const failed = parseFailedLogins(parts.get('FAILEDLOGIN') ?? '-');
+  return {
+    loaded: true,
+    ufw,
+    banned,
+    ssh: sshText ? ssh : null,
+    ports: parsePorts(parts.get('PORTS') ?? ''),
+    items: checkItems({ firewallActive: ufw.active, ssh, fail2banText, banned, failed }),
+  };
+}
+
+export interface FirewallFacts {
+  statusText: string;
+  active: boolean;
+  addedText: string;
+  sshPorts: number[];
+}
+
+/** Reads what the lockout checks need, read fresh just before a change. */
+export function readFirewallFacts(output: string, recordPort: number | undefined): FirewallFacts {
+  const parts = sections(output, 'dashes');
+  const statusText = parts.get('UFW') ?? '';
+  return {
+    statusText,
+    active: parseUfw(statusText).active,
+    addedText: parts.get('ADDED') ?? '',
+    sshPorts: sshPortsOf(sshdPorts(parts.get('SSHD') ?? ''), recordPort),
+  };
 }

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { deleteRuleCommand, enableCommand } from './commands';
-import { addedRuleCovers, deleteRefusal, missingSshPorts, ruleLine, sshPortsOf, targetCovers } from './sshGuard';
+import { deleteRuleCommand, sshRulesCommand } from './commands';
+import { addedRuleVerdict, deleteRefusal, missingSshPorts, ruleLine, sshPortsOf, targetCovers } from './sshGuard';
 
 // Captured on the test server: rules 1-8 and their v6 twins.
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
@@ -22,32 +22,41 @@ describe('targetCovers', () => {
   ])('%s covers %d: %s', (target, port, covers) => expect(targetCovers(target, port)).toBe(covers));
 });
 
-describe('addedRuleCovers', () => {
+describe('addedRuleVerdict', () => {
   it.each([
-    ['ufw allow 22/tcp', 22, true],
-    ['ufw limit 2222/tcp', 2222, true],
-    ['ufw allow in 22', 22, true],
-    ['ufw deny 22/tcp', 22, false],
-    ['ufw allow 22/udp', 22, false],
-    ['ufw allow OpenSSH', 22, true],
-    ["ufw allow 1000:2000/tcp comment 'range'", 1022, true],
-    ['ufw allow proto tcp from any to any port 22', 22, true],
-    // Only some sources or one interface: the operator may not be among them.
-    ['ufw allow from 10.0.0.0/8 to any port 22 proto tcp', 22, false],
-    ['ufw allow in on eth0 to any port 22', 22, false],
-    ['ufw reject out 25/tcp', 25, false],
-    ['(None)', 22, false],
-  ])('%s for %d: %s', (line, port, covers) => expect(addedRuleCovers(line, port)).toBe(covers));
+    ['ufw allow 22/tcp', 22, 'open'],
+    ['ufw limit 2222/tcp', 2222, 'open'],
+    ['ufw allow in 22', 22, 'open'],
+    ['ufw allow log 22/tcp', 22, 'open'],
+    ['ufw deny 22/tcp', 22, 'shut'],
+    ['ufw deny 22', 22, 'shut'],
+    ['ufw reject proto tcp from any to any port 22', 22, 'shut'],
+    ['ufw allow 22/udp', 22, null],
+    ['ufw allow OpenSSH', 22, 'open'],
+    ["ufw allow 1000:2000/tcp comment 'range'", 1022, 'open'],
+    ['ufw allow proto tcp from any to any port 22', 22, 'open'],
+    // Only some sources or one interface: it decides for some, not for everyone.
+    ['ufw allow from 10.0.0.0/8 to any port 22 proto tcp', 22, null],
+    ['ufw deny from 203.0.113.7 to any port 22', 22, null],
+    ['ufw allow in on eth0 to any port 22', 22, null],
+    ['ufw reject out 25/tcp', 25, null],
+    ['(None)', 22, null],
+  ])('%s for %d: %s', (line, port, verdict) => expect(addedRuleVerdict(line, port)).toBe(verdict));
 });
 
 describe('missingSshPorts', () => {
+  const added = (...rules: string[]) => `Added user rules (see 'ufw status' for running firewall):\n${rules.join('\n')}\n`;
   it.each([
     [ADDED, [22], []],
     [ADDED, [22, 2222], []],
     [ADDED, [22, 2200], [2200]],
-    ["Added user rules (see 'ufw status' for running firewall):\n(None)\n", [22, 2222], [22, 2222]],
-    ["Added user rules (see 'ufw status' for running firewall):\nufw allow from 10.0.0.0/8 to any port 22 proto tcp\n", [22], [22]],
-  ])('%#', (added, ports, missing) => expect(missingSshPorts(added, ports)).toEqual(missing));
+    [added('(None)'), [22, 2222], [22, 2222]],
+    [added('ufw allow from 10.0.0.0/8 to any port 22 proto tcp'), [22], [22]],
+    // ufw takes the first match: an earlier deny wins over a later allow.
+    [added('ufw deny 22', 'ufw allow 22/tcp'), [22], [22]],
+    [added('ufw allow 22/tcp', 'ufw deny 22'), [22], []],
+    [added('ufw deny from 203.0.113.7 to any port 22', 'ufw allow 22/tcp'), [22], []],
+  ])('%#', (text, ports, missing) => expect(missingSshPorts(text, ports)).toEqual(missing));
 });
 
 describe('sshPortsOf', () => {
@@ -69,7 +78,23 @@ describe('deleteRefusal', () => {
       1,
       [22],
       true,
-      'SSH 포트 22/tcp를 허용하는 유일한 규칙이라 방화벽이 활성인 동안 삭제할 수 없습니다',
+      'SSH 포트 22/tcp를 허용하는 유일한 규칙(출발지: Anywhere)이라 방화벽이 활성인 동안 삭제할 수 없습니다',
+    ],
+    [
+      'the only SSH rule, open to one network only',
+      'Status: active\n\n[ 1] 22/tcp   ALLOW IN    203.0.113.0/24\n[ 2] 80/tcp   ALLOW IN    Anywhere\n',
+      1,
+      [22],
+      true,
+      'SSH 포트 22/tcp를 허용하는 유일한 규칙(출발지: 203.0.113.0/24)이라 방화벽이 활성인 동안 삭제할 수 없습니다',
+    ],
+    [
+      'a rule on one interface',
+      'Status: active\n\n[ 1] 22/tcp on eth0   ALLOW IN    Anywhere\n',
+      1,
+      [22],
+      true,
+      'SSH 포트 22/tcp를 허용하는 유일한 규칙(출발지: Anywhere)이라 방화벽이 활성인 동안 삭제할 수 없습니다',
     ],
     ['another rule', ONLY_SSH, 2, [22], true, null],
     ['while the firewall is off', ONLY_SSH, 1, [22], false, null],
@@ -82,7 +107,7 @@ describe('deleteRefusal', () => {
       2,
       [22, 2222],
       true,
-      'SSH 포트 2222/tcp를 허용하는 유일한 규칙이라 방화벽이 활성인 동안 삭제할 수 없습니다',
+      'SSH 포트 2222/tcp를 허용하는 유일한 규칙(출발지: Anywhere)이라 방화벽이 활성인 동안 삭제할 수 없습니다',
     ],
     [
       'the range rule alone covers 1500',
@@ -90,9 +115,9 @@ describe('deleteRefusal', () => {
       8,
       [1500],
       true,
-      'SSH 포트 1500/tcp를 허용하는 유일한 규칙이라 방화벽이 활성인 동안 삭제할 수 없습니다',
+      'SSH 포트 1500/tcp를 허용하는 유일한 규칙(출발지: Anywhere)이라 방화벽이 활성인 동안 삭제할 수 없습니다',
     ],
-    // A rule for some sources does not count as keeping SSH open.
+    // Other rules keep SSH open for the one from 10.0.0.0/8.
     ['22/tcp from 10.0.0.0/8', STATUS, 5, [22], true, null],
   ])('%s', (_name, status, number, ports, active, refusal) => {
     expect(deleteRefusal(status, number, ports, active)).toBe(refusal);
@@ -112,10 +137,14 @@ describe('change commands', () => {
     );
   });
 
-  it('adds the missing SSH rules before enabling', () => {
-    expect(enableCommand([])).toBe('(\nufw --force enable 2>&1\n)');
-    expect(enableCommand([22, 2222])).toBe(
-      '(\nufw allow 22/tcp 2>&1 || exit 1\nufw allow 2222/tcp 2>&1 || exit 1\nufw --force enable 2>&1\n)',
+  it('puts the SSH rules ahead of every other one', () => {
+    expect(sshRulesCommand([22])).toBe(
+      [
+        '(',
+        'for kv_action in allow deny reject limit; do ufw delete "$kv_action" 22/tcp >/dev/null 2>&1; done',
+        "if ufw show added 2>/dev/null | grep -q '^ufw '; then ufw insert 1 allow 22/tcp 2>&1; else ufw allow 22/tcp 2>&1; fi || exit 1",
+        ')',
+      ].join('\n'),
     );
   });
 });

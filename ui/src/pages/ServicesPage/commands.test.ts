@@ -3,13 +3,13 @@ import { serviceActionCommand, serviceStateCommand, type ServiceAction } from '.
 
 describe('serviceActionCommand', () => {
   it.each<[ServiceAction, string, string]>([
-    ['restart', 'nginx', "systemctl restart -- 'nginx' 2>&1 && echo KOVRANE_OK || echo KOVRANE_FAIL"],
-    ['start', 'php8.2-fpm', "systemctl start -- 'php8.2-fpm' 2>&1 && echo KOVRANE_OK || echo KOVRANE_FAIL"],
+    ['restart', 'nginx', "systemctl restart -- 'nginx' 2>&1"],
+    ['start', 'php8.2-fpm', "systemctl start -- 'php8.2-fpm' 2>&1"],
     // systemd's escape for special characters reaches systemctl unchanged
-    ['stop', 'dev-disk-by\\x2duuid', "systemctl stop -- 'dev-disk-by\\x2duuid' 2>&1 && echo KOVRANE_OK || echo KOVRANE_FAIL"],
-    ['stop', "x'; rm -rf / #", "systemctl stop -- 'x'\\''; rm -rf / #' 2>&1 && echo KOVRANE_OK || echo KOVRANE_FAIL"],
-    ['start', '-H evil', "systemctl start -- '-H evil' 2>&1 && echo KOVRANE_OK || echo KOVRANE_FAIL"],
-    ['restart', '$(reboot)`id`', "systemctl restart -- '$(reboot)`id`' 2>&1 && echo KOVRANE_OK || echo KOVRANE_FAIL"],
+    ['stop', 'dev-disk-by\\x2duuid', "systemctl stop -- 'dev-disk-by\\x2duuid' 2>&1"],
+    ['stop', "x'; rm -rf / #", "systemctl stop -- 'x'\\''; rm -rf / #' 2>&1"],
+    ['start', '-H evil', "systemctl start -- '-H evil' 2>&1"],
+    ['restart', '$(reboot)`id`', "systemctl restart -- '$(reboot)`id`' 2>&1"],
   ])('%s %s', (action, name, command) => {
     expect(serviceActionCommand(action, name)).toBe(command);
   });

@@ -1,14 +1,13 @@
 // The two commands the Services page runs as root. The service name comes
 // from the server, so it enters only as one single-quoted word; "--" keeps a
 // name that begins with a dash from being read as an option.
-import { FAIL_MARKER, OK_MARKER } from '../../lib/pure/markers';
 import { shellQuote } from '../../lib/pure/quote';
 
 export type ServiceAction = 'start' | 'stop' | 'restart';
 
-/** systemctl with its complaints in the output, then a marker telling how it ended. */
+/** systemctl with its complaints in the output (the change step adds the marker). */
 export function serviceActionCommand(action: ServiceAction, name: string): string {
-  return `systemctl ${action} -- ${shellQuote(name)} 2>&1 && echo ${OK_MARKER} || echo ${FAIL_MARKER}`;
+  return `systemctl ${action} -- ${shellQuote(name)} 2>&1`;
 }
 
 /** Prints lines such as ActiveState=active and Type=oneshot. */

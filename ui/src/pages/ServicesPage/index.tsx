@@ -1,5 +1,5 @@
 // Systemd services of the active server: search, filter, start, stop, restart.
-import { Server } from 'lucide-react';
+import { LoaderCircle, Server } from 'lucide-react';
 import { useState } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { FilterBar } from '../../components/FilterBar';
@@ -22,7 +22,7 @@ function NoticeBanner({ notice }: { notice: ServiceNotice }) {
 
 export default function ServicesPage() {
   const { serverId, connected } = useActiveServer();
-  const { services, loading, notice, runningAction, reload, act } = useServices(serverId, connected);
+  const { services, loading, loaded, notice, runningAction, reload, act } = useServices(serverId, connected);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<StateFilter>('all');
 
@@ -51,7 +51,9 @@ export default function ServicesPage() {
       />
 
       <div className="card svc-card">
-        {shownServices.length === 0 ? (
+        {!loaded ? (
+          <EmptyState icon={<LoaderCircle size={28} strokeWidth={1.5} className="spin" />} text="로딩 중..." testId="services-loading" />
+        ) : shownServices.length === 0 ? (
           <EmptyState icon={<Server size={28} strokeWidth={1.5} />} text="서비스가 없습니다" testId="services-empty" />
         ) : (
           <ServiceTable services={shownServices} runningAction={runningAction} onAction={act} />

@@ -1,8 +1,7 @@
-// What the operator is told after an action, decided from the marker the
-// action command prints and, after a start, from the unit's state.
-import { markerOutcome, withoutMarkers } from '../../lib/pure/markers';
+// What the operator is told after a start that systemctl reported done: the
+// unit's state decides, since a unit may stop again at once.
 import { keyValues } from '../../lib/pure/parse';
-import type { ServiceAction } from './commands';
+import type { NoticeKind } from '../../shell/pageContract';
 
 export interface ServiceNotice {
   success: boolean;
@@ -13,16 +12,8 @@ export interface ServiceNotice {
 
 export const RELOAD_DELAY_MS = 500;
 export const NOTICE_MS = 4000;
-export const BRIDGE_FAILURE_NOTICE_MS = 5000;
-
-export function actionSucceeded(output: string): boolean {
-  return markerOutcome(output) === 'ok';
-}
-
-/** A start that reported success still has to be looked at: the unit may have stopped again. */
-export function needsStateCheck(action: ServiceAction, output: string): boolean {
-  return action === 'start' && actionSucceeded(output);
-}
+/** A failure keeps its text longer: it carries the server's complaint. */
+export const FAILURE_NOTICE_MS = 5000;
 
 export interface UnitState {
   running: boolean;
@@ -35,23 +26,15 @@ export function parseUnitState(output: string): UnitState {
   return { running: values.ActiveState === 'active', oneShot: values.Type === 'oneshot' };
 }
 
-/**
- * The notice for a finished action command. `stateOutput` is the state
- * check's output, needed only when `needsStateCheck` said so.
- */
-export function actionNotice(action: ServiceAction, name: string, output: string, stateOutput = ''): ServiceNotice {
-  if (!actionSucceeded(output)) {
-    const complaint = withoutMarkers(output);
-    return { success: false, text: `${name} ${action} 실패: ${complaint}` };
-  }
-  if (action !== 'start') return { success: true, text: `${name} ${action} 완료` };
+/** How a start that systemctl reported done ended, by the unit's state afterwards. */
+export function startNotice(name: string, stateOutput: string): { kind: NoticeKind; text: string } {
   const state = parseUnitState(stateOutput);
-  if (state.running) return { success: true, text: `${name} start 완료` };
-  if (state.oneShot) return { success: true, info: true, text: `${name} 실행 완료 (일회성 서비스 — 작업 후 자동 종료됨)` };
-  return { success: false, text: `${name} start 명령은 성공했으나 서비스가 실행 상태를 유지하지 못했습니다` };
+  if (state.running) return { kind: 'success', text: `${name} start 완료` };
+  if (state.oneShot) return { kind: 'info', text: `${name} 실행 완료 (일회성 서비스 — 작업 후 자동 종료됨)` };
+  return { kind: 'error', text: `${name} start 명령은 성공했으나 서비스가 실행 상태를 유지하지 못했습니다` };
 }
 
-/** The notice when the call itself failed (no connection, root method missing, transport). */
-export function bridgeFailureNotice(action: ServiceAction, name: string, error: string): ServiceNotice {
-  return { success: false, text: `${name} ${action} 실패: ${error}` };
+/** The banner of a told outcome. */
+export function serviceNotice(kind: NoticeKind, text: string): ServiceNotice {
+  return kind === 'info' ? { success: true, info: true, text } : { success: kind === 'success', text };
 }

@@ -1,23 +1,17 @@
 // The Services page's data and actions: the list through the page data hook,
-// start/stop/restart through the action hook (one running action per service,
-// each pinned to the server it started on).
+// start/stop/restart through the kit's change step (one running action per
+// service, each pinned to the server it started on), told in the page's banner.
 import { useCallback, useState } from 'react';
-import { errorText, invoke, run, useAction, useLater, usePageData } from '../../shell/pageContract';
+import { invoke, run, useAction, useLater, usePageData, type NoticeKind } from '../../shell/pageContract';
 import { serviceActionCommand, serviceStateCommand, type ServiceAction } from './commands';
 import type { ServiceInfo } from '../../lib/pure/records';
-import {
-  BRIDGE_FAILURE_NOTICE_MS,
-  NOTICE_MS,
-  RELOAD_DELAY_MS,
-  actionNotice,
-  bridgeFailureNotice,
-  needsStateCheck,
-  type ServiceNotice,
-} from './notice';
+import { FAILURE_NOTICE_MS, NOTICE_MS, RELOAD_DELAY_MS, serviceNotice, startNotice, type ServiceNotice } from './notice';
 
 export interface ServicesState {
   services: ServiceInfo[];
   loading: boolean;
+  /** The first list of this server has been read (before that, no list is "no services"). */
+  loaded: boolean;
   notice: ServiceNotice | null;
   /** The action running on a service of the active server, by service name. */
   runningAction(name: string): ServiceAction | undefined;
@@ -36,53 +30,53 @@ export function useServices(serverId: string | null, connected: boolean): Servic
       initial: noServices,
     },
   );
-  const actions = useAction<ServiceAction>(serverId, connected);
   const [notice, setNotice] = useState<ServiceNotice | null>(null);
   const later = useLater();
 
-  // A notice belongs to the server and connection it was shown under.
-  const scope = `${serverId}\u0000${connected}`;
-  const [noticeScope, setNoticeScope] = useState(scope);
-  if (noticeScope !== scope) {
-    setNoticeScope(scope);
-    setNotice(null);
-  }
-
   const show = useCallback(
-    (next: ServiceNotice, duration: number) => {
+    (kind: NoticeKind, text: string) => {
+      const next = serviceNotice(kind, text);
       setNotice(next);
       // Only this notice goes: a newer one keeps its own time.
-      later(duration, () => setNotice((shownNotice) => (shownNotice === next ? null : shownNotice)));
+      later(kind === 'error' ? FAILURE_NOTICE_MS : NOTICE_MS, () =>
+        setNotice((shownNotice) => (shownNotice === next ? null : shownNotice)),
+      );
     },
     [later],
   );
+  const actions = useAction<ServiceAction>(serverId, connected, { report: show, reload: list.reload });
 
-  const { refresh } = list;
   const { start } = actions;
   const act = useCallback(
     (action: ServiceAction, name: string) => {
-      const started = start(name, action, async ({ serverId: id, current }) => {
-        try {
-          const output = await run(id, serviceActionCommand(action, name), true);
-          const stateOutput = needsStateCheck(action, output) ? await run(id, serviceStateCommand(name), true) : '';
-          if (!current()) return;
-          show(actionNotice(action, name, output, stateOutput), NOTICE_MS);
-          later(RELOAD_DELAY_MS, refresh);
-        } catch (error) {
-          if (current()) show(bridgeFailureNotice(action, name, errorText(error)), BRIDGE_FAILURE_NOTICE_MS);
-        }
-      });
+      const what = `${name} ${action}`;
+      const started = start(
+        name,
+        action,
+        async (context) => {
+          const done = action === 'start' ? undefined : `${what} 완료`;
+          const outcome = await context.change(serviceActionCommand(action, name), { what, success: done, reload: false });
+          // A failed start shows in the list too (the unit is "오류" now).
+          if (outcome.ok && action === 'start') {
+            const told = startNotice(name, await run(context.serverId, serviceStateCommand(name), true));
+            context.report(told.kind, told.text);
+          }
+          later(RELOAD_DELAY_MS, context.reload);
+        },
+        { what },
+      );
       if (started) setNotice(null);
     },
-    [start, show, later, refresh],
+    [start, later],
   );
 
   return {
     services: list.data,
     loading: list.loading,
+    loaded: list.loaded,
     notice,
     runningAction: actions.runningLabel,
-    reload: refresh,
+    reload: list.refresh,
     act,
   };
 }

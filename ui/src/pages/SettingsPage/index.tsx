@@ -5,7 +5,8 @@ import type { CSSProperties } from 'react';
 import { invoke, parseLeadingInt, useStore } from '../../shell/pageContract';
 import type { Settings } from '../../store/types';
 import { AboutCard } from './AboutCard';
-import { Section, SettingRow, Switch } from './controls';
+import { Switch } from '../../components/Switch';
+import { Section, SettingRow } from './controls';
 import { DataSection } from './DataSection';
 import { LanguageGrid } from './LanguageGrid';
 import { KOREAN_ONLY, text } from './texts';
@@ -116,7 +117,7 @@ export default function SettingsPage() {
 
         <Section icon={<Plug size={ICON} />} title={t('settings.connection')}>
           <SettingRow label={t('settings.autoReconnect')} hint={t('settings.autoReconnectHint')}>
-            <Switch label={t('settings.autoReconnect')} checked={settings.autoReconnect} onChange={(on) => set({ autoReconnect: on })} />
+            <Switch label={t('settings.autoReconnect')} on={settings.autoReconnect} onChange={(on) => set({ autoReconnect: on })} />
           </SettingRow>
           <SettingRow label={t('settings.monitorInterval')} hint={t('settings.monitorIntervalHint')}>
             <select
@@ -146,15 +147,15 @@ export default function SettingsPage() {
           <SettingRow label={t('settings.notifyOnDisconnect')} hint={t('settings.notifyOnDisconnectHint')}>
             <Switch
               label={t('settings.notifyOnDisconnect')}
-              checked={settings.notifyOnDisconnect}
+              on={settings.notifyOnDisconnect}
               onChange={(on) => set({ notifyOnDisconnect: on })}
             />
           </SettingRow>
           <SettingRow label={KOREAN_ONLY.closeToTray} hint={KOREAN_ONLY.closeToTrayHint}>
-            <Switch label={KOREAN_ONLY.closeToTray} checked={settings.closeToTray} onChange={setCloseToTray} />
+            <Switch label={KOREAN_ONLY.closeToTray} on={settings.closeToTray} onChange={setCloseToTray} />
           </SettingRow>
           <SettingRow label={KOREAN_ONLY.autoConnect} hint={KOREAN_ONLY.autoConnectHint}>
-            <Switch label={KOREAN_ONLY.autoConnect} checked={settings.autoConnect} onChange={(on) => set({ autoConnect: on })} />
+            <Switch label={KOREAN_ONLY.autoConnect} on={settings.autoConnect} onChange={(on) => set({ autoConnect: on })} />
           </SettingRow>
         </Section>
 
@@ -176,7 +177,7 @@ export default function SettingsPage() {
           <SettingRow label={t('settings.confirmBeforeKill')} hint={t('settings.confirmBeforeKillHint')}>
             <Switch
               label={t('settings.confirmBeforeKill')}
-              checked={settings.confirmBeforeKill}
+              on={settings.confirmBeforeKill}
               onChange={(on) => set({ confirmBeforeKill: on })}
             />
           </SettingRow>

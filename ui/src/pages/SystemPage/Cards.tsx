@@ -1,9 +1,13 @@
 // The six cards of the System page.
 import { AlertTriangle, Check, Pencil, Power, RotateCcw, X } from 'lucide-react';
 import { useState } from 'react';
+import { IconButton } from '../../components/IconButton';
+import { InlineConfirm } from '../../components/InlineConfirm';
 import { JobProgress } from '../../components/JobProgress';
+import { Panel } from '../../components/Panel';
+import { Switch } from '../../components/Switch';
 import type { Overview } from './parse';
-import { LOADING, Row, Switch } from './Row';
+import { LOADING, Row } from './Row';
 import type { useSystem } from './useSystem';
 import { ZONES, canonicalZone, isOfferedZone } from './zones';
 import { AUTO_ON_TASK, UPDATE_TASK, UPGRADE_TASK } from './commands';
@@ -12,10 +16,9 @@ type System = ReturnType<typeof useSystem>;
 
 function Card({ title, children, testId }: { title: string; children: React.ReactNode; testId: string }) {
   return (
-    <section className="card sys-card" data-testid={testId}>
-      <h2 className="card-title">{title}</h2>
+    <Panel title={title} className="sys-card" testId={testId}>
       {children}
-    </section>
+    </Panel>
   );
 }
 
@@ -45,37 +48,34 @@ export function HostCard({ system, overview }: { system: System; overview: Overv
               onKeyDown={(event) => event.key === 'Enter' && save()}
               data-testid="sys-hostname-input"
             />
-            <button
-              type="button"
-              className="btn btn-icon btn-sm btn-primary"
-              aria-label="저장"
+            <IconButton
+              title="저장"
+              className="btn-primary"
               onClick={save}
               disabled={system.running('hostname')}
-              data-testid="sys-hostname-save"
+              testId="sys-hostname-save"
             >
               <Check size={14} />
-            </button>
-            <button type="button" className="btn btn-icon btn-sm btn-ghost" aria-label="취소" onClick={() => setEditing(false)}>
+            </IconButton>
+            <IconButton title="취소" onClick={() => setEditing(false)}>
               <X size={14} />
-            </button>
+            </IconButton>
           </span>
         ) : (
           <span className="sys-inline">
             <span className="mono" data-testid="sys-hostname">
               {overview.hostname}
             </span>
-            <button
-              type="button"
-              className="btn btn-icon btn-sm btn-ghost"
-              aria-label="호스트명 편집"
+            <IconButton
+              title="호스트명 편집"
               onClick={() => {
                 setName(overview.hostname);
                 setEditing(true);
               }}
-              data-testid="sys-hostname-edit"
+              testId="sys-hostname-edit"
             >
               <Pencil size={13} />
-            </button>
+            </IconButton>
           </span>
         )}
       </Row>
@@ -183,10 +183,7 @@ export function NetworkCard({ system, overview }: { system: System; overview: Ov
             type="button"
             className="btn btn-sm btn-primary"
             disabled={system.running('dns')}
-            onClick={() => {
-              system.setDns(dnsText);
-              setDns(null);
-            }}
+            onClick={() => system.setDns(dnsText, () => setDns(null))}
             data-testid="sys-dns-apply"
           >
             적용
@@ -304,23 +301,8 @@ export function SwapCard({ system, overview }: { system: System; overview: Overv
   );
 }
 
-function Confirm({ question, onYes, onNo, testId }: { question: string; onYes(): void; onNo(): void; testId: string }) {
-  return (
-    <div className="sys-danger-confirm" role="group" aria-label={question} data-testid={testId}>
-      <AlertTriangle size={15} />
-      <span>{question}</span>
-      <button type="button" className="btn btn-sm btn-danger" onClick={onYes} data-testid={`${testId}-yes`}>
-        확인
-      </button>
-      <button type="button" className="btn btn-sm btn-ghost" onClick={onNo} data-testid={`${testId}-no`}>
-        취소
-      </button>
-    </div>
-  );
-}
-
 export function PowerCard({ system, overview }: { system: System; overview: Overview | null }) {
-  const [asking, setAsking] = useState<'reboot' | 'shutdown' | null>(null);
+  const busy = system.running('power');
   return (
     <Card title="전원 관리" testId="sys-power">
       <Row label="마지막 부팅">
@@ -329,54 +311,43 @@ export function PowerCard({ system, overview }: { system: System; overview: Over
         </span>
       </Row>
       <div className="sys-power-buttons">
-        {asking === 'reboot' ? (
-          <Confirm
-            question="정말 재부팅?"
-            onYes={() => {
-              setAsking(null);
-              system.reboot();
-            }}
-            onNo={() => setAsking(null)}
-            testId="sys-reboot-confirm"
-          />
-        ) : (
-          <button
-            type="button"
-            className="btn btn-sm sys-outline-danger"
-            disabled={system.running('power')}
-            onClick={() => setAsking('reboot')}
-            data-testid="sys-reboot"
-          >
-            <RotateCcw size={13} /> 재부팅
-          </button>
-        )}
-        {asking === 'shutdown' ? (
-          <Confirm
-            question="정말 종료?"
-            onYes={() => {
-              setAsking(null);
-              system.shutdown();
-            }}
-            onNo={() => setAsking(null)}
-            testId="sys-shutdown-confirm"
-          />
-        ) : (
-          <button
-            type="button"
-            className="btn btn-sm btn-danger"
-            disabled={system.running('power')}
-            onClick={() => setAsking('shutdown')}
-            data-testid="sys-shutdown"
-          >
-            <Power size={13} /> 시스템 종료
-          </button>
-        )}
+        <InlineConfirm
+          label={
+            <>
+              <RotateCcw size={13} /> 재부팅
+            </>
+          }
+          question="정말 재부팅?"
+          icon={<AlertTriangle size={15} />}
+          danger
+          disabled={busy}
+          buttonClassName="btn btn-sm sys-outline-danger"
+          className="sys-danger-confirm"
+          onConfirm={system.reboot}
+          testId="sys-reboot"
+          confirmTestId="sys-reboot-confirm"
+        />
+        <InlineConfirm
+          label={
+            <>
+              <Power size={13} /> 시스템 종료
+            </>
+          }
+          question="정말 종료?"
+          icon={<AlertTriangle size={15} />}
+          danger
+          disabled={busy}
+          className="sys-danger-confirm"
+          onConfirm={system.shutdown}
+          testId="sys-shutdown"
+          confirmTestId="sys-shutdown-confirm"
+        />
       </div>
     </Card>
   );
 }
 
-const JOB_TITLES = { [UPDATE_TASK]: 'apt update', [UPGRADE_TASK]: '시스템 업그레이드', [AUTO_ON_TASK]: '자동 업데이트 설치' } as const;
+const JOB_TITLES = { [UPDATE_TASK]: '업데이트 확인', [UPGRADE_TASK]: '시스템 업그레이드', [AUTO_ON_TASK]: '자동 업데이트 설치' } as const;
 
 export function UpdatesCard({ system, overview }: { system: System; overview: Overview | null }) {
   const upgrading = system.running(UPGRADE_TASK);
@@ -392,9 +363,15 @@ export function UpdatesCard({ system, overview }: { system: System; overview: Ov
     <Card title="보안 업데이트" testId="sys-updates">
       <Row label="업데이트 가능">
         <span className="sys-inline">
-          <span className={`badge ${count > 0 ? 'badge-yellow' : 'badge-green'}`} data-testid="sys-upgradable">
-            {count > 0 ? `${count}개 패키지` : '최신 상태'}
-          </span>
+          {system.updateCheckFailed ? (
+            <span className="badge badge-red" data-testid="sys-upgradable">
+              확인 실패
+            </span>
+          ) : (
+            <span className={`badge ${count > 0 ? 'badge-yellow' : 'badge-green'}`} data-testid="sys-upgradable">
+              {count > 0 ? `${count}개 패키지` : '최신 상태'}
+            </span>
+          )}
           <button type="button" className="btn btn-sm" disabled={anyJob} onClick={system.updateLists} data-testid="sys-update-check">
             <RotateCcw size={13} /> 확인
           </button>

@@ -13,33 +13,4 @@ export function Row({ label, hint, children, testId }: { label: string; hint?: R
   );
 }
 
-export function Switch({
-  on,
-  onChange,
-  disabled,
-  testId,
-  label,
-}: {
-  on: boolean;
-  onChange(next: boolean): void;
-  disabled?: boolean;
-  testId: string;
-  label: string;
-}) {
-  return (
-    <button
-      type="button"
-      role="switch"
-      aria-checked={on}
-      aria-label={label}
-      className={`sys-switch${on ? ' on' : ''}`}
-      disabled={disabled}
-      onClick={() => onChange(!on)}
-      data-testid={testId}
-    >
-      <span className="sys-knob" />
-    </button>
-  );
-}
-
 export const LOADING = '로딩 중...';

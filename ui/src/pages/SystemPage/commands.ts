@@ -101,7 +101,8 @@ export const MANAGED_WARNING = 'KOVRANE_RESOLV_MANAGED';
 
 /**
  * Replaces only the nameserver lines of resolv.conf (search and options stay),
- * after a backup. A link (a resolver service's stub) is not written through;
+ * after a backup (a missing file is made with them). A link (a resolver
+ * service's stub) is not written through;
  * a file a service generated is written, with a warning line.
  */
 export function dnsCommand(servers: readonly string[], now = new Date()): string {
@@ -111,7 +112,10 @@ export function dnsCommand(servers: readonly string[], now = new Date()): string
     'if [ -L "$f" ]; then echo "$f: $(readlink "$f") — 리졸버 서비스가 관리하는 링크이므로 바꾸지 않았습니다"; exit 1; fi',
     `if [ -e "$f" ]; then ${backup('/etc/resolv.conf', now)} || exit 1; fi`,
     't=$(mktemp) || exit 1',
-    `awk -v servers=${shellQuote(servers.join(' '))} 'BEGIN { n = split(servers, s, " ") } /^[[:space:]]*nameserver([[:space:]]|$)/ { if (!done) for (i = 1; i <= n; i++) print "nameserver " s[i]; done = 1; next } { print } END { if (!done) for (i = 1; i <= n; i++) print "nameserver " s[i] }' "$f" 2>/dev/null >"$t"`,
+    // A missing file is made with the servers alone; a file awk cannot read is never replaced by less.
+    'if [ -e "$f" ]; then src=$f; else src=/dev/null; fi',
+    `awk -v servers=${shellQuote(servers.join(' '))} 'BEGIN { n = split(servers, s, " ") } /^[[:space:]]*nameserver([[:space:]]|$)/ { if (!done) for (i = 1; i <= n; i++) print "nameserver " s[i]; done = 1; next } { print } END { if (!done) for (i = 1; i <= n; i++) print "nameserver " s[i] }' "$src" >"$t" || { rm -f "$t"; exit 1; }`,
+    'grep -q "^nameserver " "$t" || { rm -f "$t"; echo "새 resolv.conf를 만들지 못했습니다"; exit 1; }',
     'cat "$t" >"$f"; rc=$?; rm -f "$t"; [ $rc -eq 0 ] || exit $rc',
     `grep -qiE '^#.*(generated|do not edit|resolvconf|networkmanager)' "$f" && echo ${MANAGED_WARNING}`,
     'exit 0',

@@ -4,12 +4,10 @@
 // card as detached jobs, picked up again when the page finds one running.
 import { useCallback, useEffect, useState } from 'react';
 import {
-  confirm,
   findJobs,
   followJob,
   run,
   runJob,
-  runMarked,
   useAction,
   useLater,
   usePageData,
@@ -18,6 +16,7 @@ import {
   type FoundJob,
   type JobResult,
   type JobState,
+  type NoticeKind,
 } from '../../shell/pageContract';
 import { checkHostName } from '../../lib/pure/validate';
 import {
@@ -75,15 +74,22 @@ const JOB_TEXTS: Record<UpdateTask, JobTexts> = {
   [AUTO_ON_TASK]: { success: '자동 업데이트가 활성화되었습니다.', failure: '자동 업데이트 설정 실패' },
 };
 
+/** The last line a job printed, or ''. */
+function lastWords(tail: readonly string[]): string {
+  return (
+    [...tail]
+      .reverse()
+      .find((line) => line.trim() !== '')
+      ?.trim() ?? ''
+  );
+}
+
 /** How a finished job reads in the header: its exit status decides, a job not followed to its end is no success. */
 export function jobMessage(task: UpdateTask, result: JobResult): { ok: boolean; text: string } {
   const texts = JOB_TEXTS[task];
   if (result.status === 0) return { ok: true, text: texts.success };
   if (result.status === null) return { ok: false, text: `${texts.failure}: ${result.error ?? '작업이 끝나지 않았습니다'}` };
-  const said = [...result.tail]
-    .reverse()
-    .find((line) => line.trim() !== '')
-    ?.trim();
+  const said = lastWords(result.tail);
   return { ok: false, text: `${texts.failure}: 종료 코드 ${result.status}${said ? ` — ${said}` : ''}` };
 }
 
@@ -111,17 +117,11 @@ async function loadSystem(
 export function useSystem(serverId: string | null, connected: boolean) {
   const service = addressEchoService(useStore((state) => state.settings));
   const data = usePageData<SystemData>(serverId, connected, ({ serverId: id, update }) => loadSystem(id, update, service), { initial });
-  const actions = useAction<string>(serverId, connected);
   const [message, setMessage] = useState<{ text: string; ok: boolean } | null>(null);
   const [job, setJob] = useState<UpdateJob | null>(null);
+  // The last update check failed: the upgradable count is then no answer.
+  const [updateCheckFailed, setUpdateCheckFailed] = useState(false);
   const later = useLater();
-
-  const [scope, setScope] = useState(serverId);
-  if (scope !== serverId) {
-    setScope(serverId);
-    setMessage(null);
-    setJob(null);
-  }
 
   const say = useCallback(
     (text: string, ok = true) => {
@@ -133,30 +133,30 @@ export function useSystem(serverId: string | null, connected: boolean) {
     [later],
   );
 
-  const { refresh } = data;
+  const report = useCallback((kind: NoticeKind, text: string) => say(text, kind !== 'error'), [say]);
+  const actions = useAction<string>(serverId, connected, { report, reload: data.reload });
+  const { refresh, reload } = data;
   const { start } = actions;
 
-  /** A marked root command; the header says how it ended, success reloads. */
+  /** One change under `key`; the header says how it ended, success reloads (unless told not to) and calls `after`. */
   const change = useCallback(
     (
       key: string,
       command: string,
+      what: string,
       success: string | ((output: string) => string),
-      failure: string,
       options: { reload?: boolean; after?: () => void } = {},
     ) =>
-      start(key, key, async ({ serverId: id, current }) => {
-        const outcome = await runMarked(id, command, { root: true });
-        if (!current()) return;
-        if (!outcome.ok) {
-          say(`${failure}: ${outcome.error}`, false);
-          return;
-        }
-        say(typeof success === 'string' ? success : success(outcome.output));
-        options.after?.();
-        if (options.reload !== false) refresh();
-      }),
-    [start, say, refresh],
+      start(
+        key,
+        key,
+        async (context) => {
+          const outcome = await context.change(command, { what, success, reload: options.reload });
+          if (outcome.ok && context.current()) options.after?.();
+        },
+        { what },
+      ),
+    [start],
   );
 
   const follow = useCallback(
@@ -174,10 +174,11 @@ export function useSystem(serverId: string | null, connected: boolean) {
         if (!current()) return;
         setJob({ task, status: result.status, tail: result.tail, error: result.error });
         const outcome = jobMessage(task, result);
+        if (task === UPDATE_TASK) setUpdateCheckFailed(!outcome.ok);
         say(outcome.text, outcome.ok);
-        refresh();
+        reload();
       }),
-    [start, say, refresh],
+    [start, say, reload],
   );
 
   const runTask = useCallback(
@@ -203,6 +204,7 @@ export function useSystem(serverId: string | null, connected: boolean) {
     loading: data.loading,
     message,
     job,
+    updateCheckFailed,
     running: (key: string) => actions.runningLabel(key) !== undefined,
     refresh,
 
@@ -214,15 +216,16 @@ export function useSystem(serverId: string | null, connected: boolean) {
         say(`호스트명 변경 실패: ${invalid}`, false);
         return;
       }
-      change('hostname', hostnameCommand(trimmed), '호스트명이 변경되었습니다.', '호스트명 변경 실패', { after: done });
+      change('hostname', hostnameCommand(trimmed), '호스트명 변경', '호스트명이 변경되었습니다.', { after: done });
     },
     setTimezone(zone: string): void {
-      change('timezone', timezoneCommand(zone), '시간대가 변경되었습니다.', '시간대 변경 실패');
+      change('timezone', timezoneCommand(zone), '시간대 변경', '시간대가 변경되었습니다.');
     },
     setNtp(on: boolean): void {
-      change('ntp', ntpCommand(on), on ? 'NTP 동기화가 활성화되었습니다.' : 'NTP 동기화가 비활성화되었습니다.', 'NTP 설정 실패');
+      change('ntp', ntpCommand(on), 'NTP 설정', on ? 'NTP 동기화가 활성화되었습니다.' : 'NTP 동기화가 비활성화되었습니다.');
     },
-    setDns(text: string): void {
+    /** `done` (the field back to the server's value) only once the change is in: a refused input stays to be mended. */
+    setDns(text: string, done: () => void): void {
       const { servers, invalid } = parseDnsInput(text);
       if (servers.length === 0) return;
       if (invalid.length > 0) {
@@ -232,11 +235,12 @@ export function useSystem(serverId: string | null, connected: boolean) {
       change(
         'dns',
         dnsCommand(servers),
+        'DNS 변경',
         (output) =>
           output.includes(MANAGED_WARNING)
             ? 'DNS 설정이 적용되었습니다. (관리되는 파일 — 재부팅 시 되돌아갈 수 있음)'
             : 'DNS 설정이 적용되었습니다.',
-        'DNS 변경 실패',
+        { after: done },
       );
     },
     saveHosts(text: string, done: () => void): void {
@@ -246,22 +250,23 @@ export function useSystem(serverId: string | null, connected: boolean) {
         return;
       }
       const content = text.endsWith('\n') ? text : `${text}\n`;
-      start('hosts', 'hosts', async ({ serverId: id, current }) => {
-        if (
-          !hasLocalhostLine(content) &&
-          !(await confirm('localhost 줄이 없습니다. 로컬 서비스와 sudo가 이름을 찾지 못할 수 있습니다. 그래도 저장할까요?'))
-        )
-          return;
-        const outcome = await writeRootFile(id, '/etc/hosts', content, { backupDir: BACKUP_DIR });
-        if (!current()) return;
-        if (!outcome.ok) {
-          say(`hosts 저장 실패: ${outcome.error}`, false);
-          return;
-        }
-        say('/etc/hosts가 저장되었습니다.');
-        done();
-        refresh();
-      });
+      start(
+        'hosts',
+        'hosts',
+        async (context) => {
+          if (
+            !hasLocalhostLine(content) &&
+            !(await context.confirm('localhost 줄이 없습니다. 로컬 서비스와 sudo가 이름을 찾지 못할 수 있습니다. 그래도 저장할까요?'))
+          )
+            return;
+          const outcome = await writeRootFile(context.serverId, '/etc/hosts', content, { backupDir: BACKUP_DIR });
+          if (!outcome.ok) return context.report('error', `hosts 저장 실패: ${outcome.error}`);
+          context.report('success', '/etc/hosts가 저장되었습니다.');
+          if (context.current()) done();
+          context.reload();
+        },
+        { what: 'hosts 저장' },
+      );
     },
     createSwap(sizeText: string): void {
       const size = Number(sizeText.trim());
@@ -269,17 +274,29 @@ export function useSystem(serverId: string | null, connected: boolean) {
         say('1~64GB 사이 값을 입력하세요.', false);
         return;
       }
-      const command = swapCreateCommand(size);
-      if (change('swap', command, `${size}GB 스왑이 생성되었습니다.`, '스왑 생성 실패')) say('스왑 생성 중...');
+      // A job: swapoff of a busy swap file can stay silent past the plain run's limit.
+      const script = swapCreateCommand(size);
+      start(
+        'swap',
+        'swap',
+        async (context) => {
+          say('스왑 생성 중...');
+          const result = await runJob(context.serverId, script, { root: true, keepPolling: context.connected });
+          if (result.status === 0) context.report('success', `${size}GB 스왑이 생성되었습니다.`);
+          else context.report('error', `스왑 생성 실패: ${result.error ?? (lastWords(result.tail) || `종료 코드 ${result.status}`)}`);
+          context.reload();
+        },
+        { what: '스왑 생성' },
+      );
     },
     setSwap(on: boolean): void {
-      change('swap', swapSwitchCommand(on), on ? '스왑이 활성화되었습니다.' : '스왑이 비활성화되었습니다.', '스왑 전환 실패');
+      change('swap', swapSwitchCommand(on), '스왑 전환', on ? '스왑이 활성화되었습니다.' : '스왑이 비활성화되었습니다.');
     },
     reboot(): void {
-      change('power', powerCommand('reboot'), '서버가 재부팅됩니다.', '재부팅 실패', { reload: false });
+      change('power', powerCommand('reboot'), '재부팅', '서버가 재부팅됩니다.', { reload: false });
     },
     shutdown(): void {
-      change('power', powerCommand('poweroff'), '서버가 종료됩니다.', '종료 실패', { reload: false });
+      change('power', powerCommand('poweroff'), '종료', '서버가 종료됩니다.', { reload: false });
     },
     updateLists(): void {
       runTask(UPDATE_TASK, updateScript(), '업데이트 확인 중...');
@@ -289,7 +306,7 @@ export function useSystem(serverId: string | null, connected: boolean) {
     },
     setAutoUpdate(on: boolean): void {
       if (on) runTask(AUTO_ON_TASK, autoOnScript());
-      else change('auto', AUTO_OFF_COMMAND, '자동 업데이트가 비활성화되었습니다.', '자동 업데이트 설정 실패');
+      else change('auto', AUTO_OFF_COMMAND, '자동 업데이트 설정', '자동 업데이트가 비활성화되었습니다.');
     },
   };
 }

@@ -1,7 +1,9 @@
 // One account of the table: state and sudo badges, the shell that turns into
 // a select on click, and the change buttons (none for root).
-import { Check, Clock, KeyRound, Lock, LoaderCircle, Shield, Trash2, Unlock, User, UserPlus, X } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { Clock, KeyRound, Lock, LoaderCircle, Shield, Trash2, Unlock, User, UserPlus } from 'lucide-react';
+import { useState } from 'react';
+import { IconButton } from '../../components/IconButton';
+import { InlineConfirm } from '../../components/InlineConfirm';
 import type { Account } from './parse';
 import { shellName, type ShellChoice } from './rules';
 
@@ -19,32 +21,6 @@ interface Props extends RowHandlers {
   loggedIn: boolean;
   busyText: string | undefined;
   shells: ShellChoice[];
-}
-
-interface IconButtonProps {
-  title: string;
-  disabled?: boolean;
-  className?: string;
-  testId?: string;
-  onClick(): void;
-  children: ReactNode;
-}
-
-/** A small icon button whose title is also its accessible name. */
-function IconButton({ title, disabled, className, testId, onClick, children }: IconButtonProps) {
-  return (
-    <button
-      type="button"
-      className={`btn btn-sm btn-icon ${className ?? 'btn-ghost'}`}
-      title={title}
-      aria-label={title}
-      disabled={disabled}
-      onClick={onClick}
-      data-testid={testId}
-    >
-      {children}
-    </button>
-  );
 }
 
 export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props) {
@@ -140,6 +116,11 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
       <td>
         {root ? (
           <Shield size={15} className="usr-root-shield" aria-label="root sudo" />
+        ) : account.sudoByRule ? (
+          // Rights from a sudoers file, not the group: the badge says so and switches nothing.
+          <span className="badge badge-green usr-sudo-rule" title="sudoers 파일의 규칙으로 sudo 권한이 있습니다" data-testid="users-sudo">
+            Yes (규칙)
+          </span>
         ) : (
           <button
             type="button"
@@ -153,52 +134,40 @@ export function AccountRow({ account, loggedIn, busyText, shells, ...on }: Props
         )}
       </td>
       <td>
-        {!root &&
-          (confirmingDelete ? (
-            <div className="usr-actions">
-              <span className="usr-confirm-text">삭제?</span>
-              <IconButton
-                title="삭제 확인"
-                className="btn-danger"
-                onClick={() => {
-                  setConfirmingDelete(false);
-                  on.onDelete(account);
-                }}
-                testId="users-delete-yes"
-              >
-                <Check size={13} />
-              </IconButton>
-              <IconButton title="취소" onClick={() => setConfirmingDelete(false)}>
-                <X size={13} />
-              </IconButton>
-            </div>
-          ) : (
-            <div className="usr-actions">
-              <IconButton title="비밀번호 변경" disabled={busy} onClick={() => on.onPassword(account)} testId="users-password">
-                <KeyRound size={13} />
-              </IconButton>
-              <IconButton
-                title={account.locked ? '잠금해제' : '잠금'}
-                disabled={busy}
-                onClick={() => on.onLock(account)}
-                testId="users-lock"
-              >
-                {account.locked ? <Unlock size={13} /> : <Lock size={13} />}
-              </IconButton>
-              <IconButton title="그룹 추가" disabled={busy} onClick={() => on.onGroup(account)} testId="users-group">
-                <UserPlus size={13} />
-              </IconButton>
-              <IconButton
-                title="계정 삭제"
-                className="btn-ghost usr-delete"
-                disabled={busy}
-                onClick={() => setConfirmingDelete(true)}
-                testId="users-delete"
-              >
-                <Trash2 size={13} />
-              </IconButton>
-            </div>
-          ))}
+        {!root && (
+          <div className="usr-actions">
+            {!confirmingDelete && (
+              <>
+                <IconButton title="비밀번호 변경" disabled={busy} onClick={() => on.onPassword(account)} testId="users-password">
+                  <KeyRound size={13} />
+                </IconButton>
+                <IconButton
+                  title={account.locked ? '잠금해제' : '잠금'}
+                  disabled={busy}
+                  onClick={() => on.onLock(account)}
+                  testId="users-lock"
+                >
+                  {account.locked ? <Unlock size={13} /> : <Lock size={13} />}
+                </IconButton>
+                <IconButton title="그룹 추가" disabled={busy} onClick={() => on.onGroup(account)} testId="users-group">
+                  <UserPlus size={13} />
+                </IconButton>
+              </>
+            )}
+            <InlineConfirm
+              label={<Trash2 size={13} />}
+              title="계정 삭제"
+              question="삭제?"
+              compact
+              disabled={busy}
+              buttonClassName="btn btn-sm btn-icon btn-ghost usr-delete"
+              className="usr-confirm"
+              onAsking={setConfirmingDelete}
+              onConfirm={() => on.onDelete(account)}
+              testId="users-delete"
+            />
+          </div>
+        )}
       </td>
     </tr>
   );

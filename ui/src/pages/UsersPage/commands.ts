@@ -34,13 +34,17 @@ export const LOAD_COMMAND = [
 ].join('\n');
 
 /**
- * The root part of a load: password states, and each account's expiry day
- * (only that field of the shadow file leaves the server: never a hash).
+ * The root part of a load: password states, each account's expiry day (only
+ * that field of the shadow file leaves the server: never a hash), and the
+ * accounts sudo lets run commands by any rule (a group, a file in
+ * /etc/sudoers.d), as sudo itself judges them.
  */
 export const LOCK_STATE_COMMAND = [
   "passwd -S -a 2>/dev/null || echo ''",
   'echo ::EXPIRE::',
   'awk -F: \'{print $1":"$8}\' /etc/shadow',
+  'echo ::SUDO::',
+  `awk -F: '$3 >= 1000 && $3 != 65534 {print $1}' /etc/passwd | while read -r u; do LC_ALL=C sudo -n -l -U "$u" 2>/dev/null | grep -q '^User .* may run the following commands' && printf '%s\\n' "$u"; done`,
   'echo ::END::',
 ].join('\n');
 

@@ -3,13 +3,11 @@
 import { LoaderCircle, Plus, Users } from 'lucide-react';
 import { useState } from 'react';
 import { FilterBar } from '../../components/FilterBar';
-import { NoticeList } from '../../components/NoticeList';
 import { NotConnected, RefreshButton, useActiveServer } from '../../shell/pageContract';
 import { AccountRow } from './AccountRow';
 import { CreateForm } from './CreateForm';
 import type { Account } from './parse';
 import { PasswordDialog } from './PasswordDialog';
-import { checkAccountName } from './rules';
 import './UsersPage.css';
 import { EMPTY_FORM, useUsers } from './useUsers';
 
@@ -29,18 +27,12 @@ export default function UsersPage() {
   const shown = query ? users.accounts.filter((account) => account.username.toLowerCase().includes(query)) : users.accounts;
   const loggedInCount = users.accounts.filter((account) => users.loggedIn.has(account.username)).length;
 
-  const askGroup = (account: Account) => {
-    const answer = window.prompt(`${account.username}에 추가할 그룹명:`);
-    const group = answer?.trim() ?? '';
-    if (group && checkAccountName(group) === null) users.addGroup(account, group);
-  };
-
   return (
     <div className="page usr-page" data-testid="users-page">
       <header className="page-header">
         <h1 className="page-title">시스템 계정 관리</h1>
         <span className="page-subtitle" data-testid="users-count">
-          {users.accounts.length}명{loggedInCount > 0 ? ` (접속중 ${loggedInCount}명)` : ''}
+          {users.loaded ? `${users.accounts.length}명${loggedInCount > 0 ? ` (접속중 ${loggedInCount}명)` : ''}` : '로딩 중...'}
         </span>
         <span className="spacer" />
         <FilterBar search={search} onSearch={setSearch} placeholder="검색..." testPrefix="users" />
@@ -82,6 +74,13 @@ export default function UsersPage() {
             </tr>
           </thead>
           <tbody>
+            {!users.loaded && (
+              <tr>
+                <td colSpan={COLUMNS.length} className="usr-loading" data-testid="users-loading">
+                  <LoaderCircle size={14} className="spin" /> 로딩 중...
+                </td>
+              </tr>
+            )}
             {shown.map((account) => (
               <AccountRow
                 key={account.username}
@@ -92,7 +91,7 @@ export default function UsersPage() {
                 onSudo={users.toggleSudo}
                 onLock={users.toggleLock}
                 onPassword={setAsking}
-                onGroup={askGroup}
+                onGroup={(account) => void users.addGroup(account)}
                 onDelete={users.remove}
                 onShell={users.setShell}
               />
@@ -111,7 +110,6 @@ export default function UsersPage() {
           }}
         />
       )}
-      <NoticeList notices={users.notices.notices} onDismiss={users.notices.dismiss} testId="users-notices" />
     </div>
   );
 }

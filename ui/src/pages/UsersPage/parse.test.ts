@@ -31,7 +31,7 @@ describe('the load', () => {
   });
 
   it('builds the rows with groups, sudo, lock state and last login', () => {
-    const accounts = buildAccounts({ ...plain, passwdS: lock!.passwdS, expiries: lock!.expiries, today: TODAY });
+    const accounts = buildAccounts({ ...plain, ...lock!, today: TODAY });
     expect(accounts.map((account) => account.username)).toEqual([
       'root',
       'kvt_pass',
@@ -43,8 +43,10 @@ describe('the load', () => {
     ]);
     const byName = new Map(accounts.map((account) => [account.username, account]));
     expect(byName.get('root')).toMatchObject({ uid: 0, hasSudo: true, locked: false, home: '/root', shell: '/bin/bash' });
-    expect(byName.get('kvt_nopw')).toMatchObject({ hasSudo: true, groups: 'sudo' });
-    expect(byName.get('kvt_sudo')).toMatchObject({ hasSudo: false, groups: '', locked: false });
+    expect(byName.get('kvt_nopw')).toMatchObject({ hasSudo: true, sudoByRule: false, groups: 'sudo' });
+    // kvt_sudo's rights come from a file in /etc/sudoers.d, not the group: sudo itself says it may run commands.
+    expect(byName.get('kvt_sudo')).toMatchObject({ hasSudo: false, sudoByRule: true, groups: '', locked: false });
+    expect(byName.get('kvt_pass')).toMatchObject({ hasSudo: false, sudoByRule: false });
     expect(byName.get('kvx_locked')).toMatchObject({ locked: true, shell: '/usr/sbin/nologin', uid: 1005 });
     expect(byName.get('kvt_key')?.lastLogin).toBe('pts/2 10.231.3.1 Mon');
   });

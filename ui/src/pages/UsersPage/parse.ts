@@ -11,7 +11,10 @@ export interface Account {
   shell: string;
   /** Supplementary group names joined with ", ". */
   groups: string;
+  /** A member of the sudo (or wheel) group: what the badge switches. */
   hasSudo: boolean;
+  /** sudo lets the account run commands by a rule of its own (a file in /etc/sudoers.d), not through the group. */
+  sudoByRule: boolean;
   locked: boolean;
   /** Text or empty. */
   lastLogin: string;
@@ -95,6 +98,8 @@ export interface LoadParts {
   /** `passwd -S -a` output; null when the root part failed (the lock states then stay unknown). */
   passwdS: string | null;
   expiries: string;
+  /** The accounts sudo lets run commands, by any rule; null when unknown. */
+  sudoRules?: readonly string[] | null;
   today: number;
 }
 
@@ -115,6 +120,7 @@ export function buildAccounts(parts: LoadParts, previousLocked: ReadonlySet<stri
       shell: shell ?? '',
       groups: (groupsOf.get(name) ?? []).join(', '),
       hasSudo: sudoers.has(name) || name === 'root',
+      sudoByRule: !sudoers.has(name) && name !== 'root' && (parts.sudoRules?.includes(name) ?? false),
       locked: locked.has(name),
       lastLogin: logins.get(name) ?? '',
     });
@@ -147,13 +153,19 @@ export function parsePlainLoad(output: string): PlainLoad {
   };
 }
 
-/** The root part: `passwd -S` lines and "name:expiry" lines; null when incomplete. */
-export function parseLockLoad(output: string): { passwdS: string; expiries: string } | null {
+/** The root part: `passwd -S` lines, "name:expiry" lines and the accounts sudo lets run commands; null when incomplete. */
+export function parseLockLoad(output: string): { passwdS: string; expiries: string; sudoRules: string[] | null } | null {
   const all = lines(output);
   const expireAt = all.findIndex((line) => line.trim() === '::EXPIRE::');
   const endAt = all.findIndex((line, index) => index > expireAt && line.trim() === '::END::');
   if (expireAt < 0 || endAt < 0) return null;
-  return { passwdS: all.slice(0, expireAt).join('\n'), expiries: all.slice(expireAt + 1, endAt).join('\n') };
+  const sudoAt = all.findIndex((line, index) => index > expireAt && index < endAt && line.trim() === '::SUDO::');
+  const expiriesEnd = sudoAt < 0 ? endAt : sudoAt;
+  return {
+    passwdS: all.slice(0, expireAt).join('\n'),
+    expiries: all.slice(expireAt + 1, expiriesEnd).join('\n'),
+    sudoRules: sudoAt < 0 ? null : nonEmptyLines(all.slice(sudoAt + 1, endAt).join('\n')),
+  };
 }
 
 /** The existence check: the last line is a count above 0. */

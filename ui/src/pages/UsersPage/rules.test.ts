@@ -1,12 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkAccountName, offeredShells, refusal } from './rules';
-
-describe('checkAccountName', () => {
-  it.each(['alice', 'web-deploy', 'Svc_01', 'a', 'x'.repeat(32)])('accepts %s', (name) => expect(checkAccountName(name)).toBeNull());
-  it.each(['', '-r', '--help', '1000', 'a b', "o'neil", 'x'.repeat(33), 'kim;rm', '한글'])('refuses %j', (name) =>
-    expect(checkAccountName(name)).toBe('유저명: 영문/숫자/하이픈/언더스코어 (1-32자)'),
-  );
-});
+import { offeredShells, refusal } from './rules';
 
 describe('offeredShells', () => {
   it('offers the known shells the server has, in the form order', () => {

@@ -33,16 +33,8 @@ export function shellName(path: string): string {
   return path.slice(path.lastIndexOf('/') + 1) || path;
 }
 
-const NAME_MESSAGE = '유저명: 영문/숫자/하이픈/언더스코어 (1-32자)';
-
-/**
- * Letters, digits, "-" and "_", 1 to 32; not beginning with "-" (it would be
- * read as an option) and not all digits (tools read those as UIDs).
- */
-export function checkAccountName(name: string): string | null {
-  if (!/^[a-zA-Z0-9_-]{1,32}$/.test(name) || name.startsWith('-') || /^\d+$/.test(name)) return NAME_MESSAGE;
-  return null;
-}
+/** What the create form says of a name the account-name check refuses. */
+export const NAME_MESSAGE = '유저명: 영문/숫자/하이픈/언더스코어 (1-32자)';
 
 export interface GuardFacts {
   /** The server record's login user. */

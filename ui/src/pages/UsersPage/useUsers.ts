@@ -3,9 +3,8 @@
 // account (one change per account at a time), checked on the server
 // afterwards, and shown busy for at least 600 ms.
 import { useCallback, useMemo, useState } from 'react';
-import { useNotices, type Notices } from '../../components/useNotices';
-import { checkPasswordCharacters } from '../../lib/pure/validate';
-import { errorText, run, runMarked, useAction, usePageData, type ActionContext } from '../../shell/pageContract';
+import { checkPasswordCharacters, checkUserName } from '../../lib/pure/validate';
+import { prompt, run, runMarked, useAction, usePageData, type ActionContext } from '../../shell/pageContract';
 import {
   GROUPS_COMMAND,
   HOME_KEPT,
@@ -35,7 +34,7 @@ import {
   parseWho,
   type Account,
 } from './parse';
-import { checkAccountName, offeredShells, refusal, type ShellChoice } from './rules';
+import { NAME_MESSAGE, offeredShells, refusal, type ShellChoice } from './rules';
 
 export const MIN_BUSY_MS = 600;
 
@@ -87,6 +86,7 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
           ...plain,
           passwdS: lock?.passwdS ?? null,
           expiries: lock?.expiries ?? '',
+          sudoRules: lock?.sudoRules ?? null,
           today: daysSinceEpoch(Date.now()),
         }),
         loggedIn: parseWho(plain.who),
@@ -111,42 +111,44 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
     [list.data.accounts, edits.map],
   );
 
-  const actions = useAction<string>(serverId, connected);
-  const notices: Notices = useNotices();
-  const { push } = notices;
-  const { start } = actions;
+  const actions = useAction<string>(serverId, connected, { reload: list.reload });
+  const { start, report } = actions;
   const { refresh } = list;
   const base = list.data;
 
-  /** Runs one change: busy text, commands and check in `task`, then at least 600 ms, then the row and the notice. */
+  /**
+   * Runs one change of an account: busy text, commands and check in `task`,
+   * then at least 600 ms, then the row and the notice. `what` names it in a
+   * failure the task did not foresee.
+   */
   const change = useCallback(
-    (user: string, busyText: string, failurePrefix: string, task: (context: ActionContext<string>) => Promise<Outcome>) =>
-      start(user, busyText, async (context) => {
-        const begun = Date.now();
-        let outcome: Outcome;
-        try {
-          outcome = await task(context);
-        } catch (error) {
-          outcome = { ok: false, text: `${failurePrefix}${errorText(error) || '오류'}` };
-        }
-        const left = MIN_BUSY_MS - (Date.now() - begun);
-        if (left > 0) await sleep(left);
-        if (!context.current()) return;
-        const { edit } = outcome;
-        if (edit) {
-          setEdits((previous) => {
-            if (previous.base !== base) return previous;
-            const map = new Map(previous.map);
-            const earlier = map.get(user);
-            map.set(user, edit === 'removed' || earlier === 'removed' ? 'removed' : { ...earlier, ...edit });
-            return { base: previous.base, map };
-          });
-        }
-        push(outcome.ok ? 'success' : 'error', outcome.text);
-        outcome.after?.();
-        if (outcome.reload) refresh();
-      }),
-    [start, push, refresh, base],
+    (user: string, busyText: string, what: string, task: (context: ActionContext<string>) => Promise<Outcome>) =>
+      start(
+        user,
+        busyText,
+        async (context) => {
+          const begun = Date.now();
+          const outcome = await task(context);
+          const left = MIN_BUSY_MS - (Date.now() - begun);
+          if (left > 0) await sleep(left);
+          if (!context.current()) return;
+          const { edit } = outcome;
+          if (edit) {
+            setEdits((previous) => {
+              if (previous.base !== base) return previous;
+              const map = new Map(previous.map);
+              const earlier = map.get(user);
+              map.set(user, edit === 'removed' || earlier === 'removed' ? 'removed' : { ...earlier, ...edit });
+              return { base: previous.base, map };
+            });
+          }
+          context.report(outcome.ok ? 'success' : 'error', outcome.text);
+          outcome.after?.();
+          if (outcome.reload) context.reload();
+        },
+        { what },
+      ),
+    [start, base],
   );
 
   // Sudo members as the rows show them now (a grant or revoke since the load counts), plus unlisted members.
@@ -165,12 +167,11 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
     (form: CreateForm, onDone: () => void) => {
       const user = form.username.trim();
       if (!user || !form.password) return;
-      const nameError = checkAccountName(user);
-      if (nameError) return push('error', nameError);
-      if (!base.shells.some((choice) => choice.path === form.shell)) return push('error', '유효하지 않은 쉘');
+      if (checkUserName(user)) return report('error', NAME_MESSAGE);
+      if (!base.shells.some((choice) => choice.path === form.shell)) return report('error', '유효하지 않은 쉘');
       const passwordError = checkPasswordCharacters(form.password);
-      if (passwordError) return push('error', `${user} 생성 실패: ${passwordError}`);
-      change(user, '계정 생성중...', `${user} 생성 실패: `, async ({ serverId: id }) => {
+      if (passwordError) return report('error', `${user} 생성 실패: ${passwordError}`);
+      change(user, '계정 생성중...', `${user} 생성`, async ({ serverId: id }) => {
         const outcome = await runMarked(id, createCommand(user, form.shell, form.sudo), {
           root: true,
           secrets: chpasswdSecret(user, form.password),
@@ -181,15 +182,15 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
         return { ok: true, text: `${user} 계정 생성 완료`, reload: true, after: onDone };
       });
     },
-    [base.shells, change, push],
+    [base.shells, change, report],
   );
 
   const remove = useCallback(
     (account: Account) => {
       const user = account.username;
       const refused = refusal(account, facts);
-      if (refused) return push('error', `${user} 삭제 실패: ${refused}`);
-      change(user, '삭제중...', `${user} 삭제 실패: `, async ({ serverId: id }) => {
+      if (refused) return report('error', `${user} 삭제 실패: ${refused}`);
+      change(user, '삭제중...', `${user} 삭제`, async ({ serverId: id }) => {
         const outcome = await runMarked(id, deleteCommand(user), { root: true });
         const stillThere = existsFrom(await run(id, existsCommand(user)));
         if (stillThere)
@@ -199,7 +200,7 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
         return { ok: true, text: `${user} 계정 삭제 완료${note}`, edit: 'removed' };
       });
     },
-    [change, push, facts],
+    [change, report, facts],
   );
 
   const toggleSudo = useCallback(
@@ -208,9 +209,9 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       const revoke = account.hasSudo;
       if (revoke) {
         const refused = refusal(account, facts);
-        if (refused) return push('error', `${user} sudo 변경 실패: ${refused}`);
+        if (refused) return report('error', `${user} sudo 변경 실패: ${refused}`);
       }
-      change(user, revoke ? 'sudo 해제중...' : 'sudo 부여중...', `${user} sudo 변경 실패: `, async ({ serverId: id }) => {
+      change(user, revoke ? 'sudo 해제중...' : 'sudo 부여중...', `${user} sudo 변경`, async ({ serverId: id }) => {
         const outcome = await runMarked(id, revoke ? sudoRevokeCommand(user) : sudoGrantCommand(user), { root: true });
         const hasSudo = parseGroups(await run(id, GROUPS_COMMAND)).sudoers.has(user);
         if (!outcome.ok || hasSudo === revoke)
@@ -218,7 +219,7 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
         return { ok: true, text: `${user} sudo ${hasSudo ? '부여' : '해제'} 완료`, edit: { hasSudo } };
       });
     },
-    [change, push, facts],
+    [change, report, facts],
   );
 
   const toggleLock = useCallback(
@@ -227,9 +228,9 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       const lock = !account.locked;
       if (lock) {
         const refused = refusal(account, facts);
-        if (refused) return push('error', `${user} 잠금 변경 실패: ${refused}`);
+        if (refused) return report('error', `${user} 잠금 변경 실패: ${refused}`);
       }
-      change(user, lock ? '잠금중...' : '잠금해제중...', `${user} 잠금 변경 실패: `, async ({ serverId: id }) => {
+      change(user, lock ? '잠금중...' : '잠금해제중...', `${user} 잠금 변경`, async ({ serverId: id }) => {
         const outcome = await runMarked(id, lockCommand(user, lock), { root: true });
         const locked = lockedFrom(await run(id, lockStateCommand(user), true), user, daysSinceEpoch(Date.now()));
         if (!outcome.ok || locked !== lock)
@@ -237,7 +238,7 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
         return { ok: true, text: `${user} ${locked ? '잠금' : '잠금해제'} 완료`, edit: { locked } };
       });
     },
-    [change, push, facts],
+    [change, report, facts],
   );
 
   const setPassword = useCallback(
@@ -245,38 +246,44 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
       const user = account.username;
       if (!password) return;
       const passwordError = checkPasswordCharacters(password);
-      if (passwordError) return push('error', `비밀번호 변경 실패: ${passwordError}`);
-      change(user, '비밀번호 변경중...', '비밀번호 변경 실패: ', async ({ serverId: id }) => {
+      if (passwordError) return report('error', `비밀번호 변경 실패: ${passwordError}`);
+      change(user, '비밀번호 변경중...', '비밀번호 변경', async ({ serverId: id }) => {
         const outcome = await runMarked(id, PASSWORD_COMMAND, { root: true, secrets: chpasswdSecret(user, password) });
         if (!outcome.ok) return { ok: false, text: `비밀번호 변경 실패: ${outcome.error}` };
         const own = user === loginUser || user === base.whoami;
         return { ok: true, text: `${user} 비밀번호 변경 완료${own ? ' (서버 설정에 저장된 비밀번호도 바꾸세요)' : ''}` };
       });
     },
-    [change, push, loginUser, base.whoami],
+    [change, report, loginUser, base.whoami],
   );
 
   const setShell = useCallback(
     (account: Account, shell: string, onDone: () => void) => {
       const user = account.username;
       const choice = base.shells.find((entry) => entry.path === shell);
-      if (!choice) return push('error', '유효하지 않은 쉘');
+      if (!choice) return report('error', '유효하지 않은 쉘');
       const refused = refusal(account, facts);
-      if (refused) return push('error', `쉘 변경 실패: ${refused}`);
-      change(user, '쉘 변경중...', '쉘 변경 실패: ', async ({ serverId: id }) => {
+      if (refused) return report('error', `쉘 변경 실패: ${refused}`);
+      change(user, '쉘 변경중...', '쉘 변경', async ({ serverId: id }) => {
         const outcome = await runMarked(id, shellCommand(user, shell), { root: true });
         const now = lastTagged(outcome.output, 'SHELL');
         if (!outcome.ok || now !== shell) return { ok: false, text: `쉘 변경 실패: ${outcome.error || now || ''}` };
         return { ok: true, text: `${user} 쉘 → ${choice.name}`, edit: { shell }, after: onDone };
       });
     },
-    [change, push, facts, base.shells],
+    [change, report, facts, base.shells],
   );
 
+  /** Asks for the group (bound to this server), then adds the account to it. */
   const addGroup = useCallback(
-    (account: Account, group: string) => {
+    async (account: Account) => {
       const user = account.username;
-      change(user, `${group} 그룹 추가중...`, '그룹 추가 실패: ', async ({ serverId: id }) => {
+      const answer = serverId ? await prompt(`${user}에 추가할 그룹명:`, { serverId }) : null;
+      const group = answer?.trim() ?? '';
+      if (!group) return;
+      const invalid = checkUserName(group);
+      if (invalid) return report('error', `그룹 추가 실패: ${invalid}`);
+      change(user, `${group} 그룹 추가중...`, '그룹 추가', async ({ serverId: id }) => {
         const outcome = await runMarked(id, addGroupCommand(user, group), { root: true });
         const groups = (lastTagged(outcome.output, 'GROUPS') ?? '').split(/\s+/);
         if (!outcome.ok || !groups.includes(group))
@@ -285,7 +292,7 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
         return { ok: true, text: `${user} → ${group} 그룹 추가 완료`, edit: { hasSudo } };
       });
     },
-    [change],
+    [serverId, change, report],
   );
 
   return {
@@ -293,10 +300,10 @@ export function useUsers(serverId: string | null, connected: boolean, loginUser:
     loggedIn: base.loggedIn,
     shells: base.shells,
     loading: list.loading,
+    loaded: list.loaded,
     refresh,
     busy: actions.runningLabels,
     busyText: actions.runningLabel,
-    notices,
     create,
     remove,
     toggleSudo,
