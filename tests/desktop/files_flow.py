@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import time
 
-from app import TITLE, App
+from app import App
 from slow_link import SlowLink
 from x11 import find_windows, screenshot, wait_for, xdotool
 
@@ -48,6 +48,9 @@ class Page:
 
     def value(self, expression):
         return self.app.devtools.evaluate(expression)
+
+    def text(self, selector):
+        return self.value(f"document.querySelector({json.dumps(selector)})?.textContent ?? null")
 
     def has(self, selector):
         return self.value(f"!!document.querySelector({json.dumps(selector)})")
@@ -107,17 +110,6 @@ class Page:
     def listed_names(self):
         return self.value("[...document.querySelectorAll('[data-testid=files-name] .files-name-text')]"
                           ".map((e) => e.textContent)")
-
-
-def message_box(app):
-    """The program's open message box (the main window has the same title)."""
-    return wait_for(lambda: [w for w in find_windows(TITLE) if w != app.window], 30, "no message box")[0]
-
-
-def close_message_box(box):
-    xdotool("windowfocus", "--sync", str(box))
-    xdotool("key", "Return")
-    wait_for(lambda: box not in find_windows(TITLE), 20, "message box not closed")
 
 
 def read_line(process, timeout):
@@ -213,9 +205,11 @@ def run(program, artifacts):
         wait_for(lambda: sorted(page.listed_names()) == ["small.txt"], 30, "list not refreshed after the upload")
         assert sorted(os.listdir(remote)) == ["small.txt"], os.listdir(remote)
         assert sha256(os.path.join(remote, "small.txt")) == sha256(small)
-        summary = message_box(app)  # "1/2개 파일 업로드 완료"
+        # The program's own message box, drawn in the page.
+        wait_for(lambda: page.text("[data-testid=question-text]") == "1/2개 파일 업로드 완료", 30, "no summary shown")
         page.shot(os.path.join(artifacts, "files-upload-cancelled.png"))
-        close_message_box(summary)
+        page.click("[data-testid=question-ok]")
+        wait_for(lambda: not page.has("[data-testid=question]"), 20, "message box not closed")
 
         # A file dragged from another program over XDND and dropped on the list.
         source = subprocess.Popen([drag_source, *map(str, DRAG_SOURCE_AT), dropped], stdout=subprocess.PIPE, text=True)

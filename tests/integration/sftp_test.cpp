@@ -193,6 +193,8 @@ TEST_F(SftpTest, RemoteFailuresNameThePathAndTheStatus) {
         {"sftp_download", remote("missing"), "파일 열기 실패 (" + remote("missing") + "): [SFTP(2)] no such file"},
         {"sftp_download", "/etc/shadow", "파일 열기 실패 (/etc/shadow): [SFTP(3)] permission denied"},
         {"sftp_download", dir_, "파일 읽기 실패: [SFTP(4)] failure"},
+        // A device that never ends is read only up to the bound.
+        {"sftp_download", "/dev/zero", "파일이 너무 큽니다 (50MB 초과): /dev/zero"},
         {"sftp_download_to_local", remote("missing"),
          "파일 열기 실패 (" + remote("missing") + "): [SFTP(2)] no such file"},
         {"sftp_download_to_local", dir_, "파일 읽기 실패: [SFTP(4)] failure"},

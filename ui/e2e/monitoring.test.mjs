@@ -248,7 +248,10 @@ function mostInFlight(events, isKind) {
 
 test('while a refresh is still running, the ticks skip it instead of piling up requests', needsSshd(180_000), async () => {
   let events = [];
-  const page = await ui.newPage({ servers: [passwordServer('mon3')], beforeLoad: (p) => (events = watchTraffic(p)) });
+  // A server that allows one channel per connection: there the core runs one
+  // remote command at a time, so a slow command holds the page's refreshes.
+  const oneChannel = passwordServer('mon3', { port: Number(sshd.SSHD_PORT_ONE_CHANNEL) });
+  const page = await ui.newPage({ servers: [oneChannel], beforeLoad: (p) => (events = watchTraffic(p)) });
   await connect(page, 'mon3');
   await openPage(page, 'monitoring');
   const footer = page.getByTestId('mon-footer-points');
@@ -260,8 +263,7 @@ test('while a refresh is still running, the ticks skip it instead of piling up r
   // From here on only this page polls (the shell's and the Dashboard's status calls are behind us).
   const mine = events.length;
 
-  // The core runs one remote command at a time, so a 10 s command holds every
-  // refresh of the page for three ticks and more.
+  // A 10 s command holds every refresh of the page for three ticks and more.
   const statusRequests = () => events.filter((event) => event.dir === 'sent' && event.cmd === 'get_server_status').length;
   const before = statusRequests();
   await callBesideThePage(ui.relay, 'exec_command', { serverId: 'mon3', command: 'sleep 10; echo slept' });

@@ -58,6 +58,11 @@ Task<Result<Json>> upload(Io& io, std::string path, std::shared_ptr<const std::s
     co_return Json(nullptr);
 }
 
+// What a page reads whole through the Base64 command (the editor's files,
+// small downloads); larger files go to a local file. Also ends a read that
+// would never end (a device such as /dev/zero).
+constexpr std::size_t kBase64ReadLimit = 50 * 1024 * 1024;
+
 Task<Result<Json>> download_base64(Io& io, std::string path) {
     auto sftp = co_await start_sftp(io);
     if (!sftp) co_return std::unexpected(sftp.error());
@@ -70,10 +75,13 @@ Task<Result<Json>> download_base64(Io& io, std::string path) {
     std::string text;
     std::vector<char> buffer(2 * ssh::kSftpChunk);
     std::size_t filled = 0;
+    std::size_t read = 0;
     for (;;) {
         auto n = co_await read_some(io, *file, std::span(buffer).subspan(filled));
         if (!n) co_return std::unexpected(n.error());
         filled += *n;
+        read += *n;
+        if (read > kBase64ReadLimit) co_return std::unexpected("파일이 너무 큽니다 (50MB 초과): " + path);
         if (*n == 0 || filled >= ssh::kSftpChunk) {
             const std::size_t whole = *n == 0 ? filled : filled / 3 * 3;
             text += base64::encode(std::string_view(buffer.data(), whole));
