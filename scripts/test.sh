@@ -20,7 +20,10 @@ export KOVRANE_BRIDGE="$PWD/build/bin/kovrane-bridge"
 status=0
 # The harness's own tests boot hosts of their own beside the first.
 tests/testhost/selftest.sh "$PWD/build/testhost-selftest" || status=1
-ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 "$@" || status=1
+ctest --test-dir build --output-on-failure --parallel 4 --timeout 600 -E CpuBurn "$@" || status=1
+# The CPU alert's test reads the machine's own CPU figure (the test server is a
+# container): it runs alone, so that its clearing can be seen.
+ctest --test-dir build --output-on-failure --timeout 600 -R CpuBurn || status=1
 # The UI's tests reach the desktop keyring through a private D-Bus session.
 (cd ui && npm run lint) || status=1
 scripts/check-format.sh || status=1

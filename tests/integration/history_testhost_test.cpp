@@ -92,7 +92,8 @@ TEST_F(HistoryTesthostTest, CpuBurnRaisesAndClears) {
     ok("alert_rule_save", {{"rule", {{"kind", "cpu"}, {"serverId", "burn"}, {"threshold", 90}, {"duration", 4}}}});
     // The test server's CPU figures are the machine's own (a container shares
     // /proc/stat): how busy the machine is before the burn decides whether the
-    // clearing can be seen at all.
+    // clearing can be seen at all. A connection's first sample is the share
+    // since the machine booted, so it does not count.
     const std::int64_t from = unix_now();
     double before = 0;
     int seen = 0;
@@ -100,11 +101,11 @@ TEST_F(HistoryTesthostTest, CpuBurnRaisesAndClears) {
     for (int i = 0; i < 120 && seen < 3; ++i) {
         std::this_thread::sleep_for(1s);
         seen = 0;
+        before = 0;
         series = ok("history_query", {{"serverId", "burn"}, {"figure", "cpu"}, {"from", from}, {"to", unix_now()}});
         for (const Json& point : series["points"]) {
             if (point[2].is_null()) continue;
-            ++seen;
-            before = std::max(before, point[2].get<double>());
+            if (++seen > 1) before = std::max(before, point[2].get<double>());
         }
     }
     ASSERT_GE(seen, 3) << "no samples of the server: " << series.dump();
