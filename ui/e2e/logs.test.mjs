@@ -18,6 +18,8 @@ import {
   testhostServer,
   uiForTests,
   waitUntil,
+  notices,
+  waitNotice,
 } from './support.mjs';
 
 const ui = uiForTests();
@@ -29,18 +31,6 @@ async function openLogs(page) {
 }
 
 const shownLines = (page) => page.getByTestId('log-line').allInnerTexts();
-const notices = (page) =>
-  page
-    .getByTestId('notices')
-    .allInnerTexts()
-    .then((texts) => texts.join('\n'));
-const waitNotice = (page, text, tries = 300) =>
-  waitUntil(
-    () => notices(page),
-    (shown) => shown.includes(text),
-    `the notice "${text}"`,
-    tries,
-  );
 
 test('the viewer follows a file being written, filters it, and shows the journal when the file is gone', needsTesthost(), async () => {
   onTesthost(

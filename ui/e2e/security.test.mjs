@@ -19,6 +19,8 @@ import {
   testhostServer,
   uiForTests,
   waitUntil,
+  notices,
+  waitNotice,
 } from './support.mjs';
 
 const ui = uiForTests();
@@ -33,17 +35,6 @@ async function openSecurity(page) {
   await waitUntil(() => page.getByTestId('security-refresh').isEnabled(), Boolean, 'the first load to end');
 }
 
-const notices = (page) =>
-  page
-    .getByTestId('notices')
-    .allInnerTexts()
-    .then((texts) => texts.join('\n'));
-const waitNotice = (page, text) =>
-  waitUntil(
-    () => notices(page),
-    (shown) => shown.includes(text),
-    `the notice "${text}"`,
-  );
 const ufwState = () => onTesthost('ufw status').split('\n')[0].trim();
 const ruleTexts = (page) => page.getByTestId('security-rule').allInnerTexts();
 

@@ -223,6 +223,22 @@ export async function waitUntil(read, predicate, what, tries = 300) {
 }
 
 /** The stored "kovrane-data" text once `predicate(text)` holds (the store saves 500 ms after a change). */
+/** The texts of the program's notices now shown, one per line. */
+export const notices = (page) =>
+  page
+    .getByTestId('notices')
+    .allInnerTexts()
+    .then((texts) => texts.join('\n'));
+
+/** Waits until a notice holding `text` is shown. */
+export const waitNotice = (page, text, tries = 300) =>
+  waitUntil(
+    () => notices(page),
+    (shown) => shown.includes(text),
+    `the notice "${text}"`,
+    tries,
+  );
+
 export function waitForStoredText(page, predicate, what = 'the expected stored data') {
   return waitUntil(
     () => page.evaluate(() => localStorage.getItem('kovrane-data')),
